@@ -1,0 +1,3 @@
+#include "core/startup.hpp"
+
+int main(int argc, char** argv) { return vyn::launcherMain(argc, argv); }

@@ -1,0 +1,21 @@
+#pragma once
+/* The native bridge between the launcher core and the native shell.
+   Strings are NUL-terminated UTF-8, owned by the caller for the call's duration;
+   the shell copies what it keeps. All four run on the main thread. */
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Runs the native application with a first window on startURL; returns when its
+   loop ends. If the shell ends the process itself, it calls vynWillQuit first. */
+void vynRun(const char* startURL, const char* appTitle);
+/* A modal alert: title as the main text, message as the informative text. */
+void vynAlert(const char* title, const char* message);
+/* Brings the other running copy to the front. */
+void vynActivateExisting(void);
+/* Provided by the launcher core: called by the shell when the application ends. */
+void vynWillQuit(void);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,38 @@
+#include "core/token.hpp"
+
+#include <openssl/rand.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vyn {
+
+std::string newToken() {
+    std::array<unsigned char, 16> bytes{};
+    if (RAND_priv_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+        // A token made from a weaker source would be guessable; refusing to run is safer.
+        std::fputs("fatal: the secure random source failed\n", stderr);
+        std::abort();
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string token;
+    token.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
+        token.push_back(digits[b >> 4]);
+        token.push_back(digits[b & 0x0f]);
+    }
+    return token;
+}
+
+const std::string& launchToken() {
+    // Made during static initialisation, before any second thread exists.
+    static const std::string token = newToken();
+    return token;
+}
+
+namespace {
+[[maybe_unused]] const std::string& madeAtStart = launchToken();
+}
+
+} // namespace vyn

@@ -1,0 +1,33 @@
+#pragma once
+// One request on a server connection, handed to a handler once its header has
+// been read. The body, if any, is still on the wire: a handler reads it through a
+// limit, streams it on, or leaves it (the connection then closes).
+#include "http/beast.hpp"
+
+#include <functional>
+
+namespace vyn::http {
+
+// Values that one handler leaves for another further down the chain.
+struct RequestContext {
+    // Set only by the local password reset once it has checked the key.
+    bool keyVerified = false;
+};
+
+struct Exchange {
+    beast::tcp_stream& stream;
+    beast::flat_buffer& buffer;
+    bhttp::request_parser<bhttp::empty_body>& parser; // header complete, body unread
+    tcp::endpoint remote;                             // the direct peer, never a forwarded one
+    RequestContext context;
+    // A handler clears this when the connection must not serve another request
+    // (an upgraded tunnel, a body left unread, a broken exchange).
+    bool keepAlive = true;
+
+    bhttp::request_header<>& header() { return parser.get(); }
+    const bhttp::request_header<>& header() const { return parser.get(); }
+};
+
+using Handler = std::function<asio::awaitable<void>(Exchange&)>;
+
+} // namespace vyn::http

@@ -1,0 +1,32 @@
+#pragma once
+// An HTTP/1.1 server over an existing listener: one coroutine per connection,
+// keep-alive, a time limit on reading each request's header (which also bounds how
+// long an idle connection waits for its next request) and no other time limit.
+#include "http/exchange.hpp"
+
+#include <chrono>
+#include <memory>
+
+namespace vyn::http {
+
+struct ServerOptions {
+    std::chrono::steady_clock::duration headerTimeout = std::chrono::seconds(20);
+    std::size_t headerLimit = 1 << 20; // larger headers get 431
+};
+
+class Server {
+public:
+    Server(tcp::acceptor acceptor, Handler handler, ServerOptions options = {});
+    ~Server();
+    // Starts accepting on the acceptor's executor; returns at once.
+    void start();
+    // Closes the listener. Connections already accepted go on being served.
+    void close();
+    tcp::endpoint localEndpoint() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+} // namespace vyn::http
