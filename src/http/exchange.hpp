@@ -5,6 +5,8 @@
 #include "http/beast.hpp"
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace vyn::http {
 
@@ -20,6 +22,10 @@ struct Exchange {
     bhttp::request_parser<bhttp::empty_body>& parser; // header complete, body unread
     tcp::endpoint remote;                             // the direct peer, never a forwarded one
     RequestContext context;
+    // When a handler has already read the body (to inspect it), it leaves the bytes
+    // here; whoever forwards the request then sends these with a matching
+    // Content-Length instead of reading the stream.
+    std::optional<std::string> bodyRead;
     // A handler clears this when the connection must not serve another request
     // (an upgraded tunnel, a body left unread, a broken exchange).
     bool keepAlive = true;
