@@ -2,6 +2,8 @@
 // Writing whole answers that the launcher makes itself.
 #include "http/exchange.hpp"
 
+#include <boost/system/result.hpp>
+
 #include <string_view>
 
 namespace vyn::http {

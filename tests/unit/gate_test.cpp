@@ -1,0 +1,133 @@
+#include "core/token.hpp"
+#include "gate/director.hpp"
+#include "gate/host_guard.hpp"
+#include "gate/is_loopback.hpp"
+#include "gate/json_error.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vyn {
+namespace {
+
+TEST(IsLoopback, ByRemoteAddressText) {
+    const std::pair<const char*, bool> cases[] = {
+        {"127.0.0.1:5000", true},
+        {"127.255.3.4:1", true},
+        {"[::1]:80", true},
+        {"[::ffff:127.0.0.1]:80", true},
+        {"[::ffff:127.9.9.9]:80", true},
+        {"[::1%lo]:80", false}, // a zone suffix is not an address
+        {"::1:80", false},      // IPv6 without brackets does not split
+        {"127.0.0.1", false},   // no port
+        {"128.0.0.1:80", false},
+        {"10.0.0.1:80", false},
+        {"[::2]:80", false},
+        {"[::ffff:10.0.0.1]:80", false},
+        {"localhost:80", false},       // names are not addresses
+        {"127.000.000.001:80", false}, // leading zeros are not dotted decimal
+        {"[127.0.0.1]:80", false},
+        {"", false},
+    };
+    for (const auto& [address, expected] : cases)
+        EXPECT_EQ(isLoopbackAddress(address), expected) << address;
+}
+
+TEST(IsLoopback, ByEndpoint) {
+    using asio::ip::make_address;
+    EXPECT_TRUE(isLoopback(tcp::endpoint(make_address("127.0.0.1"), 1)));
+    EXPECT_TRUE(isLoopback(tcp::endpoint(make_address("::ffff:127.0.0.2"), 1)));
+    EXPECT_TRUE(isLoopback(tcp::endpoint(make_address("::1"), 1)));
+    EXPECT_FALSE(isLoopback(tcp::endpoint(make_address("10.231.0.2"), 1)));
+    EXPECT_FALSE(isLoopback(tcp::endpoint(make_address("::ffff:10.231.0.2"), 1)));
+}
+
+TEST(JsonError, EscapesMarkupAndEndsWithNewline) {
+    EXPECT_EQ(jsonErrorBody("Bad request"), "{\"error\":\"Bad request\"}\n");
+    EXPECT_EQ(jsonErrorBody("<a href=\"x\">&</a>"),
+              "{\"error\":\"\\u003ca href=\\\"x\\\"\\u003e\\u0026\\u003c/a\\u003e\"}\n");
+    EXPECT_EQ(jsonErrorBody("ț\u2028"), "{\"error\":\"ț\\u2028\"}\n");
+}
+
+TEST(HostGuard, AcceptsOnlyNamesOfThisComputer) {
+    const std::pair<const char*, bool> cases[] = {
+        {"127.0.0.1", true},
+        {"127.0.0.1:47900", true},
+        {"localhost", true},
+        {"LOCALHOST:47900", true},
+        {"localhost.", true},
+        {"localhost.:80", true},
+        {"[::1]", true},
+        {"[::1]:47900", true},
+        {"localhost:", true},
+        {"evil.example", false},
+        {"evil.example:47900", false},
+        {"127.0.0.2", false},
+        {"localhost.evil", false},
+        {"", false},
+        {"localhost:80x", false},
+        {"[::1]x", false},
+        {"::1", false},
+        {"127.0.0.1.", true},
+        {"localhost..", false},
+    };
+    for (const auto& [host, expected] : cases)
+        EXPECT_EQ(hostNamesThisComputer(host), expected) << host;
+}
+
+struct DirectorCase {
+    const char* name;
+    const char* peer;
+    bool keyVerified;
+    std::vector<std::pair<std::string, std::string>> sent;
+    const char* expectLocal; // nullptr: absent
+    const char* expectKeyOk; // nullptr: absent
+};
+
+TEST(Director, StampsTokenAndLocalityAndDropsClientCopies) {
+    const DirectorCase cases[] = {
+        {"loopback claims not local", "127.0.0.1", false, {{"X-VYN-Local", "0"}}, "1", nullptr},
+        {"remote claims local and key",
+         "10.0.0.9",
+         false,
+         {{"X-VYN-Local", "1"}, {"X-VYN-Key-OK", "1"}},
+         nullptr,
+         nullptr},
+        {"odd case and repeats",
+         "10.0.0.9",
+         false,
+         {{"x-vyn-local", "1"}, {"X-Vyn-Key-Ok", "1"}, {"X-VYN-KEY-OK", "1"}},
+         nullptr,
+         nullptr},
+        {"spoofed launch token",
+         "127.0.0.1",
+         false,
+         {{"X-VYN-Launch", "0123"}, {"x-vyn-launch", "4567"}},
+         "1",
+         nullptr},
+        {"vouched reset", "::1", true, {{"X-VYN-Key-OK", "0"}}, "1", "1"},
+        {"vouched from afar", "10.0.0.9", true, {}, nullptr, "1"},
+    };
+    asio::io_context io;
+    for (const auto& c : cases) {
+        beast::tcp_stream stream(io);
+        beast::flat_buffer buffer;
+        bhttp::request_parser<bhttp::empty_body> parser;
+        http::Exchange ex{stream, buffer, parser,
+                          tcp::endpoint(asio::ip::make_address(c.peer), 1234)};
+        ex.context.keyVerified = c.keyVerified;
+        bhttp::request_header<> out;
+        for (const auto& [n, v] : c.sent)
+            out.insert(n, v);
+        director(out, ex);
+
+        EXPECT_EQ(out.count("X-VYN-Launch"), 1u) << c.name;
+        EXPECT_EQ(out["X-VYN-Launch"], launchToken()) << c.name;
+        EXPECT_EQ(out.count("X-VYN-Local"), c.expectLocal ? 1u : 0u) << c.name;
+        if (c.expectLocal) EXPECT_EQ(out["X-VYN-Local"], c.expectLocal) << c.name;
+        EXPECT_EQ(out.count("X-VYN-Key-OK"), c.expectKeyOk ? 1u : 0u) << c.name;
+        if (c.expectKeyOk) EXPECT_EQ(out["X-VYN-Key-OK"], c.expectKeyOk) << c.name;
+    }
+}
+
+} // namespace
+} // namespace vyn
