@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up this machine, builds the launcher and its tests, and runs them: first a
+# plain debug build, then one with the address and undefined-behaviour sanitizers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup-debian.sh
+
+jobs=$(nproc)
+for preset in dev asan; do
+  echo "== $preset build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "== $preset tests"
+  ctest --preset "$preset" -j "$jobs" --timeout 300
+done
