@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vyn::http {
 
@@ -14,6 +16,9 @@ namespace vyn::http {
 struct RequestContext {
     // Set only by the local password reset once it has checked the key.
     bool keyVerified = false;
+    // Header fields that every answer to this request carries, whoever writes it:
+    // the pairing gate sets its cookie here and then passes the request on.
+    std::vector<std::pair<bhttp::field, std::string>> answerFields;
 };
 
 struct Exchange {
