@@ -8,6 +8,7 @@
 #include "http/reverse_proxy.hpp"
 #include "http/route_table.hpp"
 #include "http/target_path.hpp"
+#include "reset/reset_local.hpp"
 
 #include <boost/url/parse.hpp>
 
@@ -53,7 +54,7 @@ struct Gate {
         }
     }
 
-    asio::awaitable<void> serveReset(http::Exchange& ex) const { co_await proxy.serve(ex); }
+    asio::awaitable<void> serveReset(http::Exchange& ex) const { co_await resetLocal(ex, proxy); }
 };
 
 } // namespace

@@ -1,0 +1,50 @@
+#include "reset/key_matches.hpp"
+
+#include "core/user_dir.hpp"
+#include "reset/installation_key.hpp"
+#include "reset/normalised_key.hpp"
+
+#include <openssl/crypto.h>
+
+namespace vyn {
+namespace {
+
+bool sameNormalisedKey(std::string_view offered, std::string_view installed) {
+    if (offered.empty() || installed.empty() || offered.size() != installed.size()) return false;
+    // Every byte pair is looked at, whatever the first difference.
+    return CRYPTO_memcmp(offered.data(), installed.data(), offered.size()) == 0;
+}
+
+bool matchesPlainKey(const std::string& keyFile, const PlainKey& plain, std::string_view offered) {
+    const std::string installed = normalisedKey(plain.text);
+    if (installed.empty()) return false;
+    // The key stays in the clear only until the launcher first reads it. If the
+    // verifier can't be written the plain file stays and the next check tries again.
+    if (auto verifier = makeKeyVerifier(installed)) writeKeyVerifier(keyFile, *verifier);
+    return sameNormalisedKey(offered, installed);
+}
+
+bool matchesVerifier(const KeyVerifier& verifier, std::string_view offered) {
+    // An empty offer is refused without spending a derivation on it.
+    return !offered.empty() && verifierAccepts(verifier, offered);
+}
+
+} // namespace
+
+bool keyMatchesFile(const std::string& keyFile, std::string_view offered) {
+    const StoredKey stored = readStoredKey(keyFile);
+    const std::string normalisedOffer = normalisedKey(offered);
+    if (const auto* plain = std::get_if<PlainKey>(&stored)) {
+        return matchesPlainKey(keyFile, *plain, normalisedOffer);
+    }
+    if (const auto* verifier = std::get_if<KeyVerifier>(&stored)) {
+        return matchesVerifier(*verifier, normalisedOffer);
+    }
+    return false;
+}
+
+bool keyMatches(std::string_view offered) {
+    return keyMatchesFile(userFile(kInstallationKeyFile), offered);
+}
+
+} // namespace vyn
