@@ -1,0 +1,48 @@
+// The two questions asked of an address over HTTP: is the back-end ready, and is
+// a launcher already serving there.
+#include "core/supervisor.hpp"
+
+#include "core/token.hpp"
+#include "http/client.hpp"
+
+#include <thread>
+
+namespace vyn {
+namespace {
+
+constexpr std::chrono::milliseconds kRequestLimit{1500};
+constexpr std::chrono::milliseconds kReadyPause{150};
+
+} // namespace
+
+bool appReady(const std::string& backendBaseURL, std::chrono::steady_clock::duration limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    http::ClientRequest request;
+    request.url = backendBaseURL + "/api/state";
+    request.headers = {{"X-VYN-Launch", launchToken()}};
+    request.timeLimit = kRequestLimit;
+    request.maxBodyBytes = 0; // only the header matters
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (const auto response = http::fetch(request)) {
+            const auto server = response->headers.find(bhttp::field::server);
+            // Any status counts; the exact, case-sensitive product word does not vary.
+            if (server != response->headers.end() && server->value().starts_with("VYNInvoice")) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(kReadyPause);
+    }
+    return false;
+}
+
+bool isOurServer(const std::string& baseURL) {
+    http::ClientRequest request;
+    request.url = baseURL + "/__ping";
+    request.timeLimit = kRequestLimit;
+    request.maxBodyBytes = 16;
+    const auto response = http::fetch(request);
+    // The status is not looked at: the body alone identifies a running launcher.
+    return response && response->body == "vyn-invoice";
+}
+
+} // namespace vyn

@@ -1,0 +1,28 @@
+#pragma once
+// Starting a child process and collecting it after it has been killed.
+#include <sys/types.h>
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace vyn {
+
+struct SpawnRequest {
+    std::string program;                  // the file executed
+    std::vector<std::string> arguments;   // argv, starting with argv[0]
+    std::string workingDirectory;         // the child's working directory
+    std::vector<std::string> environment; // NAME=value entries, exactly as the child gets them
+    int outputFd = -1; // becomes the child's stdout and stderr; -1: the null device
+};
+
+// Starts the process without waiting for it. Its standard input is the null device,
+// it stays in this process group, and it inherits no other descriptor of ours.
+// On failure returns the operating system's error and leaves `pid` untouched.
+std::error_code spawnProcess(const SpawnRequest& request, pid_t& pid);
+
+// Collects the exit status of a child that has been sent a kill signal, on a thread
+// of its own so the caller never waits; no zombie is left behind.
+void reapInBackground(pid_t pid);
+
+} // namespace vyn

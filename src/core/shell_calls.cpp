@@ -1,0 +1,38 @@
+#include "core/shell_calls.hpp"
+
+#include "core/bridge.h"
+#include "core/supervisor.hpp"
+#include "core/version.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vyn {
+
+bool headlessMode() {
+    const char* value = std::getenv("VYN_NOUI");
+    return value != nullptr && *value != '\0';
+}
+
+void runUI(const std::string& startURL) {
+    const std::string title = kAppTitle;
+    vynRun(startURL.c_str(), title.c_str());
+}
+
+void showError(const std::string& message) {
+    const std::string title = kAppTitle;
+    if (headlessMode()) {
+        std::fprintf(stderr, "%s\n%s\n", title.c_str(), message.c_str());
+        std::fflush(stderr);
+        return;
+    }
+    vynAlert(title.c_str(), message.c_str());
+}
+
+} // namespace vyn
+
+// The shell calls this as the application terminates, so the back-end never
+// outlives a normal quit.
+extern "C" void vynWillQuit(void) {
+    vyn::stopServer();
+}

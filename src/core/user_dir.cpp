@@ -1,0 +1,52 @@
+#include "core/user_dir.hpp"
+
+#include "core/lexical_path.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+namespace vyn {
+namespace {
+
+const char* nonEmptyEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return (value != nullptr && *value != '\0') ? value : nullptr;
+}
+
+// mkdir -p with 0755 for every directory made. Failures are ignored: whoever
+// then uses the folder meets the error and handles it.
+void makeDirectories(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        ::mkdir(path.substr(0, slash).c_str(), 0755);
+    }
+    ::mkdir(path.c_str(), 0755);
+}
+
+} // namespace
+
+std::string userDir() {
+    if (const char* chosen = nonEmptyEnv("VYN_USERDIR")) {
+        // Returned exactly as given, so the user sees the folder they named.
+        makeDirectories(chosen);
+        return chosen;
+    }
+    std::string base;
+    if (const char* home = nonEmptyEnv("HOME")) {
+        base = std::string(home) + "/Library/Application Support";
+    } else if (const char* tmp = nonEmptyEnv("TMPDIR")) {
+        base = tmp;
+    } else {
+        base = "/tmp";
+    }
+    std::string dir = joinPath(base, "VYN Invoice");
+    makeDirectories(dir);
+    return dir;
+}
+
+std::string userFile(const std::string& name) {
+    return joinPath(userDir(), name);
+}
+
+} // namespace vyn
