@@ -1,0 +1,32 @@
+"""GET /api/state: the answer by which the launcher knows the application is up.
+
+Only a request that carries the launch token gets the application's Server
+header, so no other program on this computer can pass for the back-end's
+readiness by asking it, and a stray process on the port cannot be mistaken for it."""
+
+import hmac
+
+from . import config
+
+
+def _token_matches(offered, expected):
+    if not expected:
+        return False
+    return hmac.compare_digest(offered.encode("utf-8", "surrogateescape"),
+                               expected.encode("utf-8", "surrogateescape"))
+
+
+def state(ex):
+    cfg = ex.cfg
+    if not _token_matches(ex.headers.get("X-VYN-Launch", ""), cfg.launch_token):
+        ex.reply_json(403, {"error": "forbidden"})
+        return
+    if cfg.never_ready:
+        ex.reply_json(503, {"ready": False})
+        return
+    ex.reply_json(cfg.state_status, {"ready": True, "app": "VYN Invoice"},
+                  headers=[("Cache-Control", "no-store")], server=cfg.state_server_header)
+
+
+def register(routes, cfg):
+    routes.add("/api/state", state)
