@@ -21,24 +21,28 @@ bool matchesPlainKey(const std::string& keyFile, const PlainKey& plain, std::str
     // The key stays in the clear only until the launcher first reads it. If the
     // verifier can't be written the plain file stays and the next check tries again.
     if (auto verifier = makeKeyVerifier(installed)) writeKeyVerifier(keyFile, *verifier);
-    return sameNormalisedKey(offered, installed);
+    return sameNormalisedKey(normalisedKey(offered), installed);
 }
 
 bool matchesVerifier(const KeyVerifier& verifier, std::string_view offered) {
+    const std::string normalised = normalisedKey(offered);
     // An empty offer is refused without spending a derivation on it.
-    return !offered.empty() && verifierAccepts(verifier, offered);
+    return !normalised.empty() && verifierAccepts(verifier, normalised);
 }
 
 } // namespace
 
+bool plainKeysMatch(std::string_view offered, std::string_view installed) {
+    return sameNormalisedKey(normalisedKey(offered), normalisedKey(installed));
+}
+
 bool keyMatchesFile(const std::string& keyFile, std::string_view offered) {
     const StoredKey stored = readStoredKey(keyFile);
-    const std::string normalisedOffer = normalisedKey(offered);
     if (const auto* plain = std::get_if<PlainKey>(&stored)) {
-        return matchesPlainKey(keyFile, *plain, normalisedOffer);
+        return matchesPlainKey(keyFile, *plain, offered);
     }
     if (const auto* verifier = std::get_if<KeyVerifier>(&stored)) {
-        return matchesVerifier(*verifier, normalisedOffer);
+        return matchesVerifier(*verifier, offered);
     }
     return false;
 }

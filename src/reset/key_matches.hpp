@@ -13,4 +13,8 @@ bool keyMatches(std::string_view offered);
 // The same against the key file at `keyFile`.
 bool keyMatchesFile(const std::string& keyFile, std::string_view offered);
 
+// Whether two keys in the clear match: both normalised, neither empty, the same
+// length, and every byte compared in constant time.
+bool plainKeysMatch(std::string_view offered, std::string_view installed);
+
 } // namespace vyn

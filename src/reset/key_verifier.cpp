@@ -73,7 +73,7 @@ std::optional<KeyVerifier> parseKeyVerifier(std::string_view line) {
     KeyVerifier verifier;
     const char* end = iterations->data() + iterations->size();
     const auto [stop, error] = std::from_chars(iterations->data(), end, verifier.iterations);
-    // from_chars takes no sign or space, so digits only are accepted here.
+    // from_chars takes no '+' or white space, and a '-' gives a count below one.
     if (iterations->empty() || error != std::errc{} || stop != end || verifier.iterations < 1) {
         return std::nullopt;
     }
