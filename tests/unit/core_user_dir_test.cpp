@@ -1,0 +1,62 @@
+#include "core/user_dir.hpp"
+
+#include "core_test_env.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using vyn::testing::ScopedCwd;
+using vyn::testing::ScopedEnv;
+using vyn::testing::TempDir;
+
+TEST(UserDir, ChosenFolderIsReturnedUnchangedAndCreated) {
+    TempDir dir;
+    const ScopedCwd cwd(dir.path());
+    const ScopedEnv chosen("VYN_USERDIR", "relative/dir/");
+    EXPECT_EQ(vyn::userDir(), "relative/dir/");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "relative/dir"));
+    EXPECT_EQ(vyn::userFile("jurnal.txt"), "relative/dir/jurnal.txt");
+}
+
+TEST(UserDir, DefaultIsTheApplicationSupportFolderUnderHome) {
+    TempDir dir;
+    const ScopedEnv empty("VYN_USERDIR", "");
+    const ScopedEnv home("HOME", dir.path());
+    const std::string expected = dir / "Library/Application Support/VYN Invoice";
+    const mode_t oldMask = ::umask(0);
+    const std::string got = vyn::userDir();
+    ::umask(oldMask);
+    EXPECT_EQ(got, expected);
+    for (const std::string& made : {dir / "Library", expected}) {
+        EXPECT_EQ(std::filesystem::status(made).permissions(), std::filesystem::perms(0755))
+            << made;
+    }
+}
+
+TEST(UserDir, WithoutHomeTheTemporaryFolderIsUsed) {
+    TempDir dir;
+    const ScopedEnv unset("VYN_USERDIR", std::nullopt);
+    const ScopedEnv home("HOME", "");
+    {
+        const ScopedEnv tmp("TMPDIR", dir.path() + "/");
+        EXPECT_EQ(vyn::userDir(), dir / "VYN Invoice");
+        EXPECT_TRUE(std::filesystem::is_directory(dir / "VYN Invoice"));
+    }
+    const ScopedEnv tmp("TMPDIR", "");
+    const bool existed = std::filesystem::exists("/tmp/VYN Invoice");
+    EXPECT_EQ(vyn::userDir(), "/tmp/VYN Invoice");
+    EXPECT_TRUE(std::filesystem::is_directory("/tmp/VYN Invoice"));
+    if (!existed) std::filesystem::remove("/tmp/VYN Invoice");
+}
+
+TEST(UserDir, UncreatableFolderIsStillReturned) {
+    TempDir dir;
+    vyn::testing::writeFile(dir / "file", "not a folder");
+    const ScopedEnv chosen("VYN_USERDIR", dir / "file/below");
+    EXPECT_EQ(vyn::userDir(), dir / "file/below");
+}
+
+} // namespace
