@@ -1,0 +1,105 @@
+#include "lan/lan_control.hpp"
+
+#include "core/token.hpp"
+#include "gate/html_safe_json.hpp"
+#include "gate/is_loopback.hpp"
+#include "http/answers.hpp"
+#include "lan/lan_listener.hpp"
+#include "lan/lan_state.hpp"
+#include "lan/lan_status.hpp"
+#include "lan/lan_threads.hpp"
+
+#include <boost/json/stream_parser.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+namespace vyn {
+namespace {
+
+constexpr std::size_t kControlBodyLimit = 1024;
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool asksForChange(const http::Exchange& ex) {
+    const auto found = ex.header().find("X-VYN");
+    return found != ex.header().end() && found->value() == "1";
+}
+
+} // namespace
+
+ControlRequest decodeControlRequest(std::string_view body) {
+    ControlRequest change;
+    boost::json::parse_options options;
+    options.max_depth = kControlBodyLimit; // deeper than a body of this size can nest
+    options.allow_invalid_utf8 = true;
+    boost::json::stream_parser parser({}, options);
+    boost::system::error_code ec;
+    parser.write_some(body.data(), body.size(), ec);
+    if (ec || !parser.done()) return change;
+    const boost::json::value value = parser.release();
+    if (!value.is_object()) return change;
+    for (const auto& member : value.get_object()) {
+        if (sameNameIgnoringCase(member.key(), "enabled")) {
+            if (member.value().is_bool())
+                change.enabled = member.value().get_bool();
+            else if (member.value().is_null())
+                change.enabled.reset();
+        } else if (sameNameIgnoringCase(member.key(), "regenerate")) {
+            if (member.value().is_bool()) change.regenerate = member.value().get_bool();
+        }
+    }
+    return change;
+}
+
+void applyControlRequest(const ControlRequest& change) {
+    bool enabled = false;
+    {
+        LanState& lan = lanState();
+        const std::lock_guard guard(lan.lock);
+        if (change.regenerate) lan.settings.token = newToken();
+        if (change.enabled) lan.settings.enabled = *change.enabled;
+        // Saved even when nothing changed: the file then holds the token in use.
+        saveLanConfig();
+        enabled = lan.settings.enabled;
+    }
+    if (enabled)
+        startLAN();
+    else
+        stopLAN();
+}
+
+asio::awaitable<void> serveLanControl(http::Exchange& ex) {
+    if (!isLoopback(ex)) {
+        co_await http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
+        co_return;
+    }
+    std::optional<ControlRequest> change;
+    if (ex.header().method() == bhttp::verb::post) {
+        // A page elsewhere can make the browser send a POST here, but not with a
+        // custom header: requiring one keeps other sites from switching access on.
+        if (!asksForChange(ex)) {
+            co_await http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
+            co_return;
+        }
+        const auto body = co_await http::readBody(ex, kControlBodyLimit);
+        change = body ? decodeControlRequest(*body) : ControlRequest{};
+    }
+    std::string status = co_await offload([change] {
+        if (change) applyControlRequest(*change);
+        return htmlSafeJson(lanStatus()) + "\n";
+    });
+    bhttp::response<bhttp::string_body> res{bhttp::status::ok, ex.header().version()};
+    res.set(bhttp::field::content_type, "application/json");
+    res.set(bhttp::field::cache_control, "no-store");
+    res.body() = std::move(status);
+    co_await http::writeAnswer(ex, std::move(res));
+}
+
+} // namespace vyn

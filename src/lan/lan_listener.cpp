@@ -1,0 +1,66 @@
+#include "lan/lan_listener.hpp"
+
+#include "core/journal.hpp"
+#include "http/server.hpp"
+#include "lan/lan_gate.hpp"
+#include "lan/lan_port.hpp"
+#include "lan/lan_state.hpp"
+#include "lan/lan_threads.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace vyn {
+
+boost::system::result<tcp::acceptor> listenOnAllInterfaces(asio::io_context& io,
+                                                           std::int64_t port) {
+    // Never narrowed to 16 bits: 65537 must not quietly become port 1.
+    if (port < 0 || port > 65535) return asio::error::invalid_argument;
+    const tcp::endpoint where(asio::ip::address_v4::any(), static_cast<unsigned short>(port));
+    tcp::acceptor acceptor(io);
+    boost::system::error_code ec;
+    if (acceptor.open(where.protocol(), ec); ec) return ec;
+    // Lets a restarted launcher take its port back while old connections linger.
+    if (acceptor.set_option(tcp::acceptor::reuse_address(true), ec); ec) return ec;
+    if (acceptor.bind(where, ec); ec) return ec;
+    if (acceptor.listen(asio::socket_base::max_listen_connections, ec); ec) return ec;
+    return acceptor;
+}
+
+void startLAN() {
+    LanState& lan = lanState();
+    const std::lock_guard guard(lan.lock);
+    if (lan.listener || !lan.settings.enabled) return;
+
+    auto& io = lanIoThreads().context();
+    auto acceptor = listenOnAllInterfaces(io, lanPortFrom(std::getenv("VYN_LAN_PORT")));
+    if (!acceptor) acceptor = listenOnAllInterfaces(io, 0); // the system picks a free port
+    if (!acceptor) {
+        lan.lastError = acceptor.error().message();
+        logLine("network access: " + lan.lastError);
+        return;
+    }
+    boost::system::error_code ec;
+    lan.port = acceptor->local_endpoint(ec).port();
+    lan.lastError.clear();
+
+    http::ServerOptions options;
+    options.headerTimeout = std::chrono::seconds(20);
+    lan.listener =
+        std::make_shared<http::Server>(std::move(*acceptor), lanGate(lan.inner), options);
+    lan.listener->start();
+    logLine("acces din rețea pornit pe portul " + std::to_string(lan.port));
+}
+
+void stopLAN() {
+    LanState& lan = lanState();
+    const std::lock_guard guard(lan.lock);
+    if (!lan.listener) return;
+    lan.listener->close();
+    lan.listener.reset();
+    lan.port = 0;
+    logLine("network access stopped");
+}
+
+} // namespace vyn

@@ -1,0 +1,28 @@
+#include "lan/lan_state.hpp"
+
+#include "core/token.hpp"
+#include "core/user_dir.hpp"
+
+namespace vyn {
+
+LanState& lanState() {
+    // Never destroyed: serving tasks may still use it while the process ends.
+    static LanState* state = new LanState;
+    return *state;
+}
+
+std::string lanPath() {
+    return userFile("retea.json");
+}
+
+void loadLanConfig() {
+    LanState& lan = lanState();
+    readLanConfigFile(lanPath(), lan.settings);
+    if (lan.settings.token.empty()) lan.settings.token = newToken();
+}
+
+void saveLanConfig() {
+    writeLanConfigFile(lanPath(), lanState().settings);
+}
+
+} // namespace vyn

@@ -1,0 +1,37 @@
+#pragma once
+// The LAN state: one per process, every member guarded by the LAN lock.
+#include "http/exchange.hpp"
+#include "http/server.hpp"
+#include "lan/lan_config.hpp"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace vyn {
+
+struct LanState {
+    // Not reentrant: startLAN, stopLAN and lanStatus take it themselves and are
+    // never called with it held. It is never held across a suspension point.
+    std::mutex lock;
+    LanConfig settings;                     // Enabled false, Token empty until loaded
+    std::shared_ptr<http::Server> listener; // the LAN listener while it runs
+    int port = 0;                           // its port; 0 when none runs
+    http::Handler inner;                    // the gate router, stored by setupLAN
+    std::string lastError;                  // of the last failed start
+};
+
+LanState& lanState();
+
+// The user folder joined with "retea.json".
+std::string lanPath();
+
+// The caller holds the LAN lock. Reads retea.json into the settings, then makes a
+// fresh token when there is none (without writing it back).
+void loadLanConfig();
+
+// The caller holds the LAN lock. Writes the settings to retea.json; failures are
+// not reported and the settings in memory stay in force.
+void saveLanConfig();
+
+} // namespace vyn
