@@ -8,7 +8,8 @@
 extern "C" void vynRun(const char* startURL, const char* appTitle) {
     std::printf("%s is running at %s\n", appTitle, startURL);
     std::fflush(stdout);
-    for (;;) pause();
+    for (;;)
+        pause();
 }
 
 extern "C" void vynAlert(const char* title, const char* message) {

@@ -1,0 +1,42 @@
+#include "shell/run_shell.hpp"
+
+#include "shell/localized.hpp"
+#include "shell/main_menu.hpp"
+
+namespace vyn::shell {
+
+void vynBuildMainMenu(Toolkit& toolkit, std::string_view appTitle) {
+    toolkit.setMainMenu(mainMenu(appTitle, interfaceLanguage()));
+}
+
+void runShell(Toolkit& toolkit, VYNApp& shell) {
+    toolkit.setRegularActivationPolicy();
+    toolkit.setDelegate(shell);
+    vynBuildMainMenu(toolkit, shell.appTitle());
+    // No window exists yet: the first opens once launching has finished inside the loop.
+    toolkit.run();
+}
+
+void showStartupAlert(Toolkit& toolkit, std::string_view title, std::string_view message) {
+    AlertSpec alert;
+    alert.style = AlertStyle::critical;
+    alert.messageText = title;
+    alert.informativeText = message;
+    alert.buttons = {"OK"};
+    toolkit.activate();
+    toolkit.runModalAlert(alert);
+}
+
+void activateExistingCopy(Toolkit& toolkit) {
+    const auto identifier = toolkit.bundleIdentifier();
+    if (!identifier) return;
+    const int self = toolkit.processIdentifier();
+    for (const auto& copy : toolkit.runningApplications(*identifier)) {
+        if (copy->processIdentifier() != self) {
+            copy->activateAllWindows();
+            return;
+        }
+    }
+}
+
+} // namespace vyn::shell

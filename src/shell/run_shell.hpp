@@ -1,0 +1,26 @@
+#pragma once
+// The shell's side of the native bridge, on any toolkit: the bodies of vynRun, vynAlert
+// and vynActivateExisting.
+#include "shell/toolkit.hpp"
+#include "shell/vyn_app.hpp"
+
+#include <string_view>
+
+namespace vyn::shell {
+
+// Builds the menu bar from the application title and installs it.
+void vynBuildMainMenu(Toolkit& toolkit, std::string_view appTitle);
+
+// Makes `shell` the application's delegate, installs the menu bar and runs the event loop,
+// in which the first window opens. Returns when the loop stops.
+void runShell(Toolkit& toolkit, VYNApp& shell);
+
+// A critical alert with the one button "OK", in front of every other application; returns
+// when the user has dismissed it. Builds no menu bar.
+void showStartupAlert(Toolkit& toolkit, std::string_view title, std::string_view message);
+
+// Brings the first other running copy of this application to the front with all its
+// windows. Nothing happens without a bundle identifier or another copy.
+void activateExistingCopy(Toolkit& toolkit);
+
+} // namespace vyn::shell

@@ -1,0 +1,54 @@
+// The shell object's windows: opening, placing, closing, reloading.
+#include "shell/print_shim.hpp"
+#include "shell/vyn_app.hpp"
+#include "shell/window_placement.hpp"
+#include "shell/window_settings.hpp"
+
+#include <algorithm>
+
+namespace vyn::shell {
+
+std::shared_ptr<Window> VYNApp::openWindow(const std::string& url) {
+    auto window = toolkit_.makeWindow(windowSettings(appTitle_), webViewSettings());
+    placeNewWindow(*window);
+    if (WebView* webView = window->webView()) webView->load(url);
+    windows_.push_back(window);
+    window->makeKeyAndOrderFront();
+    return window;
+}
+
+void VYNApp::placeNewWindow(Window& window) {
+    const bool yUp = toolkit_.yAxisPointsUp();
+    if (!windows_.empty()) {
+        window.setFrameOrigin(cascadeOrigin(windows_.back()->frame().origin, yUp));
+        return;
+    }
+    window.setFrameAutosaveName(kFrameAutosaveName);
+    const Rect unplaced = window.frame();
+    if (window.setFrameUsingName(kFrameAutosaveName)) {
+        if (titleBarOnAnyScreen(window.frame(), toolkit_.screenFrames(), yUp)) return;
+        // Saved on a screen that is gone: the window could not be reached there.
+        window.setFrame(unplaced);
+    }
+    window.center();
+}
+
+void VYNApp::windowWillClose(Window& window) {
+    // Only this window's own configuration lets go of the shell; the other windows keep
+    // printing.
+    if (WebView* webView = window.webView())
+        webView->removeScriptMessageHandler(std::string(kScriptMessageHandlerName));
+    std::erase_if(windows_, [&](const auto& listed) { return listed.get() == &window; });
+}
+
+void VYNApp::reloadPage() {
+    const auto key = toolkit_.keyWindow();
+    if (!key) return;
+    if (WebView* webView = key->webView()) webView->reload();
+}
+
+void VYNApp::webContentProcessDidTerminate(WebView& webView) {
+    webView.reload();
+}
+
+} // namespace vyn::shell
