@@ -16,7 +16,8 @@ asio::awaitable<void> writeAnswer(Exchange& ex, bhttp::response<bhttp::string_bo
 // X-Content-Type-Options: nosniff, the message and a newline.
 asio::awaitable<void> writePlainError(Exchange& ex, bhttp::status status, std::string_view message);
 
-// Reads the whole request body, refusing more than `limit` bytes.
+// Reads the whole request body, refusing more than `limit` bytes. The bytes are
+// also left in ex.bodyRead, so the request can still be forwarded.
 // Returns bhttp::error::body_limit when the body is longer.
 asio::awaitable<boost::system::result<std::string>> readBody(Exchange& ex, std::size_t limit);
 

@@ -4,6 +4,7 @@
 // limit, streams it on, or leaves it (the connection then closes).
 #include "http/beast.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,9 +17,29 @@ namespace vyn::http {
 struct RequestContext {
     // Set only by the local password reset once it has checked the key.
     bool keyVerified = false;
-    // Header fields that every answer to this request carries, whoever writes it:
-    // the pairing gate sets its cookie here and then passes the request on.
+    // Header fields that every answer to this request carries, whoever writes it
+    // (writeAnswer, writePlainError, the reverse proxy): the pairing gate sets its
+    // cookie here and then passes the request on.
     std::vector<std::pair<bhttp::field, std::string>> answerFields;
+};
+
+// How far the request body has been read. Kept by the readers in request_body.hpp
+// (readBody, the reverse proxy, the server's drain); handlers leave it alone.
+struct BodyProgress {
+    // Receives the decoded bytes of a chunked body from the parser.
+    struct ChunkSink {
+        std::string* out = nullptr;
+        std::size_t operator()(std::uint64_t, beast::string_view bytes,
+                               boost::system::error_code&) {
+            out->append(bytes.data(), bytes.size());
+            return bytes.size();
+        }
+    };
+    std::uint64_t lengthBytesRead = 0; // of a body with a Content-Length
+    bool continueSent = false;         // the interim "100 Continue" went out
+    bool chunkSinkSet = false;
+    std::string chunkBytes; // the current piece of a chunked body
+    ChunkSink chunkSink;
 };
 
 struct Exchange {
@@ -34,6 +55,7 @@ struct Exchange {
     // A handler clears this when the connection must not serve another request
     // (an upgraded tunnel, a body left unread, a broken exchange).
     bool keepAlive = true;
+    BodyProgress bodyProgress;
 
     bhttp::request_header<>& header() { return parser.get(); }
     const bhttp::request_header<>& header() const { return parser.get(); }

@@ -8,12 +8,12 @@
 namespace vyn::http {
 
 class IoThreads {
-public:
+  public:
     explicit IoThreads(unsigned threads);
     ~IoThreads(); // stops the loop and joins
     asio::io_context& context() { return context_; }
 
-private:
+  private:
     asio::io_context context_;
     asio::executor_work_guard<asio::io_context::executor_type> work_;
     std::vector<std::thread> threads_;

@@ -14,14 +14,14 @@ namespace vyn::http {
 using Director = std::function<void(bhttp::request_header<>& outgoing, const Exchange& incoming)>;
 
 class ReverseProxy {
-public:
+  public:
     ReverseProxy(tcp::endpoint target, Director director);
     ~ReverseProxy();
     // Forwards the exchange and relays the answer; 502 with an empty body when the
     // target refuses or breaks the exchange before an answer has begun.
     asio::awaitable<void> serve(Exchange& ex) const;
 
-private:
+  private:
     struct State;
     std::shared_ptr<State> state_;
 };

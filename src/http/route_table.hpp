@@ -8,12 +8,12 @@
 namespace vyn::http {
 
 class RouteTable {
-public:
+  public:
     void handle(std::string path, Handler handler);
     // Answers with the matching route, or 404 "404 page not found".
     asio::awaitable<void> serve(Exchange& ex) const;
 
-private:
+  private:
     std::map<std::string, Handler, std::less<>> routes_;
 };
 

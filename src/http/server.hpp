@@ -15,7 +15,7 @@ struct ServerOptions {
 };
 
 class Server {
-public:
+  public:
     Server(tcp::acceptor acceptor, Handler handler, ServerOptions options = {});
     ~Server();
     // Starts accepting on the acceptor's executor; returns at once.
@@ -24,7 +24,7 @@ public:
     void close();
     tcp::endpoint localEndpoint() const;
 
-private:
+  private:
     struct State;
     std::shared_ptr<State> state_;
 };

@@ -1,0 +1,42 @@
+#pragma once
+// Keep-alive connections to the proxy's back-end, and the pool that keeps the idle
+// ones between requests.
+#include "http/exchange.hpp"
+
+#include <boost/system/result.hpp>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vyn::http {
+
+struct BackendConnection {
+    explicit BackendConnection(const asio::any_io_executor& executor) : socket(executor) {}
+    tcp::socket socket;
+    beast::flat_buffer buffer;         // bytes read from the back-end, not yet relayed
+    BodyProgress::ChunkSink chunkSink; // collects the decoded bytes of a chunked answer
+    std::string chunkBytes;
+};
+
+// Opens a connection to `target`; a refusal comes back at once.
+asio::awaitable<boost::system::result<std::unique_ptr<BackendConnection>>>
+connectBackend(const tcp::endpoint& target);
+
+class BackendPool {
+  public:
+    explicit BackendPool(std::size_t maxIdle) : maxIdle_(maxIdle) {}
+    // The most recently used idle connection that the back-end has not closed
+    // meanwhile, or null.
+    std::unique_ptr<BackendConnection> take();
+    // Keeps a connection that has finished an exchange cleanly.
+    void give(std::unique_ptr<BackendConnection> connection);
+
+  private:
+    std::mutex mutex_; // held only to push or pop, never across a wait
+    std::vector<std::unique_ptr<BackendConnection>> idle_;
+    std::size_t maxIdle_;
+};
+
+} // namespace vyn::http

@@ -1,0 +1,122 @@
+#include "http/connection.hpp"
+
+#include "http/request_body.hpp"
+
+#include <chrono>
+
+namespace vyn::http {
+namespace {
+
+using boost::system::error_code;
+
+// Bounds on reading what a client still sends after the connection is given up.
+constexpr std::chrono::seconds kLingerTime{1};
+constexpr std::size_t kLingerBytes = 256 * 1024;
+
+// The answer to a request that could not be read, or none when the client just
+// went away or was too slow.
+std::optional<bhttp::status> refusalFor(const error_code& ec) {
+    if (ec == bhttp::error::header_limit) return bhttp::status::request_header_fields_too_large;
+    if (ec.category() != bhttp::make_error_code(bhttp::error::bad_method).category())
+        return std::nullopt;
+    if (ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message)
+        return std::nullopt;
+    return bhttp::status::bad_request;
+}
+
+asio::awaitable<void> writeRefusal(tcp::socket& socket, bhttp::status status) {
+    bhttp::response<bhttp::string_body> response{status, 11};
+    response.set(bhttp::field::content_type, "text/plain; charset=utf-8");
+    response.set("X-Content-Type-Options", "nosniff");
+    response.body() = std::string(bhttp::obsolete_reason(status)) + "\n";
+    response.keep_alive(false);
+    response.prepare_payload();
+    co_await bhttp::async_write(socket, response, asio::as_tuple(asio::use_awaitable));
+}
+
+asio::awaitable<bool> runHandler(const Handler& handler, Exchange& ex) {
+    try {
+        co_await handler(ex);
+        co_return true;
+    } catch (...) {
+        // A failing handler costs its own connection, never the server.
+        co_return false;
+    }
+}
+
+// Closes the connection. With input possibly left unread, it first reads and drops
+// a bounded amount: closing over unread input resets the connection, and the
+// client could lose the answer still on its way.
+asio::awaitable<void> closeConnection(beast::tcp_stream& stream, beast::flat_buffer& buffer,
+                                      bool unreadInput) {
+    error_code ec;
+    stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+    if (unreadInput && !ec) {
+        stream.expires_after(kLingerTime);
+        for (std::size_t dropped = 0; dropped < kLingerBytes;) {
+            buffer.clear();
+            auto [readError, n] = co_await stream.async_read_some(
+                buffer.prepare(16 * 1024), asio::as_tuple(asio::use_awaitable));
+            if (readError) break;
+            dropped += n;
+        }
+    }
+    stream.socket().close(ec);
+}
+
+} // namespace
+
+asio::awaitable<void> serveConnection(tcp::socket socket,
+                                      std::shared_ptr<const ConnectionSettings> settings) {
+    error_code ec;
+    socket.set_option(tcp::no_delay(true), ec);
+    const auto remote = socket.remote_endpoint(ec);
+    if (ec) co_return;
+    beast::tcp_stream stream{std::move(socket)};
+    beast::flat_buffer buffer;
+    bool unreadInput = false;
+
+    for (;;) {
+        bhttp::request_parser<bhttp::empty_body> parser;
+        parser.header_limit(static_cast<std::uint32_t>(settings->options.headerLimit));
+        parser.body_limit(boost::none); // bodies are streamed, never held whole
+        // Covers both the wait for the next request and the reading of its header.
+        stream.expires_after(settings->options.headerTimeout);
+        auto [readError, n] = co_await bhttp::async_read_header(
+            stream, buffer, parser, asio::as_tuple(asio::use_awaitable));
+        if (readError) {
+            if (const auto status = refusalFor(readError)) {
+                stream.expires_never();
+                co_await writeRefusal(stream.socket(), *status);
+                unreadInput = true;
+            }
+            break;
+        }
+        // An answer, or an event stream, may take as long as it takes.
+        stream.expires_never();
+
+        Exchange ex{.stream = stream,
+                    .buffer = buffer,
+                    .parser = parser,
+                    .remote = remote,
+                    .context = {},
+                    .bodyRead = std::nullopt,
+                    .keepAlive = true,
+                    .bodyProgress = {}};
+        if (!co_await runHandler(settings->handler, ex)) {
+            unreadInput = true;
+            break;
+        }
+        if (!ex.keepAlive || !parser.keep_alive()) {
+            unreadInput = !requestBodyDone(ex);
+            break;
+        }
+        if (!co_await drainBody(ex, kDrainLimit)) {
+            unreadInput = true;
+            break;
+        }
+    }
+    co_await closeConnection(stream, buffer, unreadInput);
+}
+
+} // namespace vyn::http

@@ -1,0 +1,175 @@
+#include "http/proxy_answer.hpp"
+
+#include "http/proxy_headers.hpp"
+#include "http/request_body.hpp"
+
+#include <algorithm>
+
+namespace vyn::http {
+namespace {
+
+using boost::system::error_code;
+
+enum class Framing { none, length, chunked, untilClose };
+
+Framing framingOf(const AnswerParser& parser) {
+    if (parser.is_done()) return Framing::none; // HEAD, 204, 304 or an empty body
+    if (parser.chunked()) return Framing::chunked;
+    if (parser.content_length()) return Framing::length;
+    return Framing::untilClose;
+}
+
+// Writes the answer's header and body pieces through one serializer, so that the
+// framing (raw or chunked) stays consistent.
+class AnswerWriter {
+  public:
+    AnswerWriter(tcp::socket& client, bhttp::response<bhttp::buffer_body>& answer)
+        : client_(client), answer_(answer), serializer_(answer) {}
+
+    // The header alone, for a body whose first bytes have not arrived yet.
+    asio::awaitable<error_code> header() {
+        auto [ec, n] = co_await bhttp::async_write_header(client_, serializer_,
+                                                          asio::as_tuple(asio::use_awaitable));
+        co_return ec;
+    }
+
+    // A piece of the body, after the header if that has not gone out; `more` false
+    // ends the body.
+    asio::awaitable<error_code> piece(asio::const_buffer bytes, bool more) {
+        auto& body = answer_.body();
+        body.data = bytes.size() == 0 ? nullptr : const_cast<void*>(bytes.data());
+        body.size = bytes.size();
+        body.more = more;
+        auto [ec, n] =
+            co_await bhttp::async_write(client_, serializer_, asio::as_tuple(asio::use_awaitable));
+        if (ec == bhttp::error::need_buffer) ec = {};
+        co_return ec;
+    }
+
+  private:
+    tcp::socket& client_;
+    bhttp::response<bhttp::buffer_body>& answer_;
+    bhttp::response_serializer<bhttp::buffer_body> serializer_;
+};
+
+asio::awaitable<RelayResult> relayLength(AnswerWriter& writer, BackendConnection& backend,
+                                         std::uint64_t remaining) {
+    auto& buffer = backend.buffer;
+    // Bytes that came with the header go out with it, in one write.
+    const auto first = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, buffer.size()));
+    remaining -= first;
+    const auto ec = first > 0 ? co_await writer.piece({buffer.cdata().data(), first}, remaining > 0)
+                              : co_await writer.header();
+    if (ec) co_return RelayResult::clientFailed;
+    buffer.consume(first);
+    while (remaining > 0) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, kBodyPiece));
+        auto [readError, n] = co_await backend.socket.async_read_some(
+            buffer.prepare(want), asio::as_tuple(asio::use_awaitable));
+        if (readError) co_return RelayResult::backendFailed;
+        buffer.commit(n);
+        remaining -= n;
+        if (co_await writer.piece(buffer.cdata(), remaining > 0))
+            co_return RelayResult::clientFailed;
+        buffer.consume(n);
+    }
+    co_return RelayResult::done;
+}
+
+// Decodes what is already buffered, without waiting for the socket.
+error_code decodeBuffered(AnswerParser& parser, beast::flat_buffer& buffer) {
+    while (buffer.size() > 0 && !parser.is_done()) {
+        error_code ec;
+        const auto n = parser.put(buffer.cdata(), ec);
+        buffer.consume(n);
+        if (ec == bhttp::error::need_more) return {};
+        if (ec) return ec;
+        if (n == 0) return {};
+    }
+    return {};
+}
+
+asio::awaitable<RelayResult> relayChunked(AnswerWriter& writer, BackendConnection& backend,
+                                          AnswerParser& parser) {
+    auto& bytes = backend.chunkBytes;
+    bytes.clear();
+    parser.on_chunk_body(backend.chunkSink);
+    parser.eager(true); // one piece per read from the back-end, however many chunks it holds
+    if (decodeBuffered(parser, backend.buffer)) co_return RelayResult::backendFailed;
+    const auto ec = bytes.empty() && !parser.is_done()
+                        ? co_await writer.header()
+                        : co_await writer.piece(asio::buffer(bytes), !parser.is_done());
+    if (ec) co_return RelayResult::clientFailed;
+    while (!parser.is_done()) {
+        bytes.clear();
+        auto [readError, n] = co_await bhttp::async_read_some(
+            backend.socket, backend.buffer, parser, asio::as_tuple(asio::use_awaitable));
+        if (readError) co_return RelayResult::backendFailed;
+        if (bytes.empty() && !parser.is_done()) continue;
+        if (co_await writer.piece(asio::buffer(bytes), !parser.is_done()))
+            co_return RelayResult::clientFailed;
+    }
+    co_return RelayResult::done;
+}
+
+asio::awaitable<RelayResult> relayUntilClose(AnswerWriter& writer, BackendConnection& backend) {
+    auto& buffer = backend.buffer;
+    const auto ec =
+        buffer.size() > 0 ? co_await writer.piece(buffer.cdata(), true) : co_await writer.header();
+    if (ec) co_return RelayResult::clientFailed;
+    buffer.consume(buffer.size());
+    for (;;) {
+        auto [readError, n] = co_await backend.socket.async_read_some(
+            buffer.prepare(kBodyPiece), asio::as_tuple(asio::use_awaitable));
+        if (readError == asio::error::eof) {
+            if (co_await writer.piece({}, false)) co_return RelayResult::clientFailed;
+            co_return RelayResult::done;
+        }
+        if (readError) co_return RelayResult::backendFailed;
+        buffer.commit(n);
+        if (co_await writer.piece(buffer.cdata(), true)) co_return RelayResult::clientFailed;
+        buffer.consume(n);
+    }
+}
+
+} // namespace
+
+asio::awaitable<RelayResult> relayAnswer(Exchange& ex, BackendConnection& backend,
+                                         AnswerParser& parser) {
+    const auto framing = framingOf(parser);
+    bhttp::response<bhttp::buffer_body> answer{std::move(parser.get().base())};
+    removeHopByHop(answer);
+    const unsigned version = ex.header().version() == 10 ? 10 : 11;
+    answer.version(version);
+    bool keepClient = connectionReusable(ex);
+    if (framing == Framing::chunked || framing == Framing::untilClose) {
+        answer.erase(bhttp::field::content_length);
+        if (version == 11)
+            answer.chunked(true);
+        else
+            keepClient = false; // an HTTP/1.0 client reads such a body up to the close
+    }
+    answer.keep_alive(keepClient);
+    if (!keepClient) ex.keepAlive = false;
+
+    AnswerWriter writer{ex.stream.socket(), answer};
+    RelayResult result = RelayResult::done;
+    switch (framing) {
+    case Framing::none:
+        if (co_await writer.piece({}, false)) result = RelayResult::clientFailed;
+        break;
+    case Framing::length:
+        result = co_await relayLength(writer, backend, *parser.content_length());
+        break;
+    case Framing::chunked:
+        result = co_await relayChunked(writer, backend, parser);
+        break;
+    case Framing::untilClose:
+        result = co_await relayUntilClose(writer, backend);
+        break;
+    }
+    if (result != RelayResult::done) ex.keepAlive = false;
+    co_return result;
+}
+
+} // namespace vyn::http

@@ -1,0 +1,170 @@
+#include "http/reverse_proxy.hpp"
+
+#include "http/answers.hpp"
+#include "http/backend_pool.hpp"
+#include "http/client_watch.hpp"
+#include "http/proxy_answer.hpp"
+#include "http/proxy_headers.hpp"
+#include "http/proxy_request.hpp"
+#include "http/request_body.hpp"
+#include "http/tunnel.hpp"
+
+#include <optional>
+
+namespace vyn::http {
+namespace {
+
+using boost::system::error_code;
+using Failure = SendOutcome::Failure;
+
+// Enough for the concurrent requests of a few browser windows and then some.
+constexpr std::size_t kIdleBackendConnections = 32;
+constexpr std::uint32_t kAnswerHeaderLimit = 1 << 20;
+
+// Requests that may be sent a second time when a reused connection turns out to
+// have been closed by the back-end.
+bool safeToResend(bhttp::verb method) {
+    return method == bhttp::verb::get || method == bhttp::verb::head ||
+           method == bhttp::verb::options || method == bhttp::verb::trace;
+}
+
+asio::awaitable<void> answerBadGateway(Exchange& ex) {
+    co_await writeAnswer(
+        ex, bhttp::response<bhttp::string_body>{bhttp::status::bad_gateway, ex.header().version()});
+}
+
+// Reads the back-end's answer header, passing over interim answers (100 Continue,
+// 103 Early Hints): the client had its own 100 Continue from this side.
+asio::awaitable<error_code> readAnswerHeader(BackendConnection& backend,
+                                             std::optional<AnswerParser>& parser, bool head) {
+    for (;;) {
+        parser.emplace();
+        parser->header_limit(kAnswerHeaderLimit);
+        parser->body_limit(boost::none);
+        if (head) parser->skip(true);
+        auto [ec, n] = co_await bhttp::async_read_header(backend.socket, backend.buffer, *parser,
+                                                         asio::as_tuple(asio::use_awaitable));
+        if (ec) co_return ec;
+        const auto status = parser->get().result_int();
+        if (status / 100 != 1 || status == 101) co_return error_code{};
+    }
+}
+
+// Relays the back-end's 101 and tunnels the connection, for a WebSocket upgrade
+// the client asked for; any other switch of protocols is refused.
+asio::awaitable<void> switchProtocols(Exchange& ex, BackendConnection& backend,
+                                      AnswerParser& parser) {
+    ex.keepAlive = false;
+    auto& header = parser.get();
+    if (!asksForWebSocket(ex.header()) || !switchesToWebSocket(header)) {
+        co_await answerBadGateway(ex);
+        co_return;
+    }
+    const std::string protocol{header[bhttp::field::upgrade]};
+    bhttp::response<bhttp::buffer_body> answer{std::move(header.base())};
+    removeHopByHop(answer);
+    answer.set(bhttp::field::connection, "Upgrade");
+    answer.set(bhttp::field::upgrade, protocol);
+    answer.version(11);
+    // Bytes that the back-end sent right after its 101 go out with it.
+    const auto early = backend.buffer.cdata();
+    answer.body().data = early.size() == 0 ? nullptr : const_cast<void*>(early.data());
+    answer.body().size = early.size();
+    answer.body().more = false;
+    bhttp::response_serializer<bhttp::buffer_body> serializer{answer};
+    auto [ec, n] = co_await bhttp::async_write(ex.stream.socket(), serializer,
+                                               asio::as_tuple(asio::use_awaitable));
+    if (ec) co_return;
+    backend.buffer.consume(backend.buffer.size());
+    co_await tunnel(ex.stream.socket(), ex.buffer.cdata(), backend.socket);
+    ex.buffer.consume(ex.buffer.size());
+}
+
+} // namespace
+
+struct ReverseProxy::State {
+    State(tcp::endpoint t, Director d)
+        : target(t), fallbackHost(t.address().to_string() + ":" + std::to_string(t.port())),
+          director(std::move(d)), pool(kIdleBackendConnections) {}
+
+    tcp::endpoint target;
+    std::string fallbackHost;
+    Director director;
+    mutable BackendPool pool;
+
+    asio::awaitable<void> forward(Exchange& ex) const;
+};
+
+asio::awaitable<void> ReverseProxy::State::forward(Exchange& ex) const {
+    auto request = outgoingRequest(ex, director, fallbackHost);
+    const bool replayable = ex.bodyRead || requestBodyDone(ex);
+    const bool head = ex.header().method() == bhttp::verb::head;
+    ClientWatch watch{ex.stream.socket()};
+    std::optional<AnswerParser> parser;
+
+    auto backend = pool.take();
+    bool reused = backend != nullptr;
+    for (;;) {
+        if (!backend) {
+            auto connected = co_await connectBackend(target);
+            if (!connected) {
+                co_await answerBadGateway(ex);
+                co_return;
+            }
+            backend = std::move(*connected);
+        }
+        const auto sent = co_await sendRequest(ex, request, backend->socket, watch);
+        if (sent.failure == Failure::client) {
+            ex.keepAlive = false;
+            co_return;
+        }
+        error_code ec;
+        if (sent.failure == Failure::none) {
+            ec = co_await readAnswerHeader(*backend, parser, head);
+            if (!ec) break;
+        }
+        watch.stop();
+        if (watch.clientGone()) {
+            ex.keepAlive = false;
+            co_return;
+        }
+        // A pooled connection that the back-end closed just as it was taken fails
+        // before a byte of the answer; the request then goes once more on a fresh
+        // connection if sending it again cannot do harm.
+        const bool noAnswer = sent.failure == Failure::backend ||
+                              (!parser->got_some() && backend->buffer.size() == 0);
+        const bool resend = reused && replayable && noAnswer &&
+                            (sent.bytesWritten == 0 || safeToResend(ex.header().method()));
+        backend.reset();
+        if (!resend) {
+            co_await answerBadGateway(ex);
+            co_return;
+        }
+        reused = false;
+    }
+
+    if (parser->get().result() == bhttp::status::switching_protocols) {
+        watch.stop();
+        co_await switchProtocols(ex, *backend, *parser);
+        co_return;
+    }
+    const auto relayed = co_await relayAnswer(ex, *backend, *parser);
+    watch.stop();
+    if (relayed == RelayResult::done && !watch.clientGone() && parser->keep_alive() &&
+        backend->buffer.size() == 0) {
+        pool.give(std::move(backend));
+    }
+}
+
+ReverseProxy::ReverseProxy(tcp::endpoint target, Director director)
+    : state_(std::make_shared<State>(target, std::move(director))) {}
+
+ReverseProxy::~ReverseProxy() = default;
+
+asio::awaitable<void> ReverseProxy::serve(Exchange& ex) const {
+    // The state outlives this exchange even if the proxy object is dropped meanwhile.
+    const auto state = state_;
+    co_await state->forward(ex);
+}
+
+} // namespace vyn::http
