@@ -8,6 +8,7 @@
 #include "http/reverse_proxy.hpp"
 #include "http/route_table.hpp"
 #include "http/target_path.hpp"
+#include "lan/setup_lan.hpp"
 #include "reset/reset_local.hpp"
 
 #include <boost/url/parse.hpp>
@@ -65,7 +66,11 @@ http::Handler gate(std::string_view backendBaseURL) {
         http::RouteTable{},
     });
     g->routes.handle("/__ping", ping);
-    return [g](http::Exchange& ex) { return g->route(ex); };
+    http::Handler router = [g](http::Exchange& ex) { return g->route(ex); };
+    // Last: phone access registers /__lan and serves this same router behind its
+    // pairing gate.
+    setupLAN(g->routes, router);
+    return router;
 }
 
 } // namespace vyn
