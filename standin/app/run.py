@@ -29,7 +29,8 @@ Test switches, passed through the launcher's environment:
 import os
 import sys
 
-from backend import config, database, icons, parent_watch, readiness, start_page, test_endpoints
+from backend import (config, database, icons, parent_watch, password_reset, readiness, start_page,
+                     test_endpoints)
 from backend.web import Routes, make_server
 
 
@@ -42,6 +43,7 @@ def main():
     readiness.register(routes, cfg)
     icons.register(routes, cfg)
     start_page.register(routes, cfg, starts)
+    password_reset.register(routes, cfg)
     if cfg.test_endpoints:
         test_endpoints.register(routes, cfg)
 
