@@ -8,3 +8,11 @@ target_compile_definitions(vyn_options INTERFACE
   BOOST_ALLOW_DEPRECATED_HEADERS)
 target_include_directories(vyn_options INTERFACE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vyn_options INTERFACE Threads::Threads)
+
+# Asio and Beast headers dominate compile times; each heavy target parses them once.
+function(vyn_precompile_network_headers)
+  foreach(target IN LISTS ARGN)
+    target_precompile_headers(${target} PRIVATE <boost/asio.hpp> <boost/beast/core.hpp>
+                              <boost/beast/http.hpp>)
+  endforeach()
+endfunction()
