@@ -4,6 +4,7 @@
 #include "gate/html_safe_json.hpp"
 #include "gate/is_loopback.hpp"
 #include "http/answers.hpp"
+#include "http/request_body.hpp"
 #include "lan/lan_listener.hpp"
 #include "lan/lan_state.hpp"
 #include "lan/lan_status.hpp"
@@ -25,6 +26,23 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+// At most the first `limit` bytes of the body. A control request is whatever JSON
+// value ends within them; what follows is never looked at.
+asio::awaitable<std::string> readBodyPrefix(http::Exchange& ex, std::size_t limit) {
+    std::string body;
+    while (body.size() < limit) {
+        const auto piece = co_await http::nextBodyPiece(ex, limit - body.size());
+        if (!piece) {
+            ex.keepAlive = false;
+            break;
+        }
+        if (piece->size() == 0) break;
+        body.append(static_cast<const char*>(piece->data()),
+                    std::min(piece->size(), limit - body.size()));
+    }
+    co_return body;
 }
 
 bool asksForChange(const http::Exchange& ex) {
@@ -88,8 +106,7 @@ asio::awaitable<void> serveLanControl(http::Exchange& ex) {
             co_await http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
             co_return;
         }
-        const auto body = co_await http::readBody(ex, kControlBodyLimit);
-        change = body ? decodeControlRequest(*body) : ControlRequest{};
+        change = decodeControlRequest(co_await readBodyPrefix(ex, kControlBodyLimit));
     }
     std::string status = co_await offload([change] {
         if (change) applyControlRequest(*change);

@@ -26,7 +26,7 @@ TEST(PairingCookie, ExpiresOneCalendarYearLaterAsHttpDate) {
     const Case cases[] = {
         {at(2025y / March / 7, 9h, 5min, 2s), "Sat, 07 Mar 2026 09:05:02 GMT"},
         {at(2024y / February / 29, 23h, 59min, 59s), "Sat, 01 Mar 2025 23:59:59 GMT"},
-        {at(2023y / February / 28, 0h, 0min, 0s), "Thu, 29 Feb 2024 00:00:00 GMT"},
+        {at(2023y / February / 28, 0h, 0min, 0s), "Wed, 28 Feb 2024 00:00:00 GMT"},
         {at(2025y / December / 31, 23h, 59min, 59s) + 999ms, "Thu, 31 Dec 2026 23:59:59 GMT"},
         {at(1999y / January / 1, 12h, 0min, 0s), "Sat, 01 Jan 2000 12:00:00 GMT"},
     };
