@@ -139,6 +139,7 @@ asio::awaitable<RelayResult> relayAnswer(Exchange& ex, BackendConnection& backen
     const auto framing = framingOf(parser);
     bhttp::response<bhttp::buffer_body> answer{std::move(parser.get().base())};
     removeHopByHop(answer);
+    for (const auto& [name, value] : ex.context.answerFields) answer.insert(name, value);
     const unsigned version = ex.header().version() == 10 ? 10 : 11;
     answer.version(version);
     bool keepClient = connectionReusable(ex);
