@@ -9,8 +9,19 @@ target_compile_definitions(vyn_options INTERFACE
 target_include_directories(vyn_options INTERFACE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vyn_options INTERFACE Threads::Threads)
 
-# Asio and Beast headers dominate compile times; each heavy target parses them once.
+# Asio and Beast headers dominate compile times. Where ccache is installed (developer
+# machines, which keep several build trees), it shares objects between trees and
+# precompiled headers would only defeat it; elsewhere each heavy target parses them once.
+find_program(VYN_CCACHE ccache)
+if(VYN_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${VYN_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${VYN_CCACHE})
+endif()
+
 function(vyn_precompile_network_headers)
+  if(VYN_CCACHE)
+    return()
+  endif()
   foreach(target IN LISTS ARGN)
     target_precompile_headers(${target} PRIVATE <boost/asio.hpp> <boost/beast/core.hpp>
                               <boost/beast/http.hpp>)
