@@ -17,6 +17,8 @@ Test switches, passed through the launcher's environment:
                                   (a piece not asked for within 30 s breaks the stream)
         /blob?size=N[&chunked=1]  N bytes, byte i being i % 251
         POST /sink                reads the body (sized or chunked): JSON length, sha256
+        /upgrade-echo             takes a WebSocket upgrade (101), then sends back every
+                                  byte it receives until the client closes
         /backend-info             JSON pid, ppid, argv, cwd, env (VYN_*, PYTHON*) and
                                   environ_raw (those entries as the process got them)
     VYN_STANDIN_SERVER=text       the Server header of the readiness answer

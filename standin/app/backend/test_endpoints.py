@@ -1,6 +1,7 @@
 """Endpoints that let the launcher's integration tests see exactly what reached
 the back-end and drive answers step by step. Served only with VYN_STANDIN_TEST=1."""
 
+import base64
 import hashlib
 import os
 import sys
@@ -122,6 +123,33 @@ def stream_next(ex):
     ex.reply_json(200, {"released": stream_id})
 
 
+def upgrade_echo(ex):
+    """Accepts a WebSocket upgrade and then sends back every byte it receives, as
+    they come, until the client closes: enough to see a tunnel carry both ways."""
+    if (ex.headers.get("Upgrade", "").lower() != "websocket"
+            or "upgrade" not in ex.headers.get("Connection", "").lower()):
+        ex.reply_json(426, {"error": "a websocket upgrade is expected"},
+                      headers=[("Upgrade", "websocket")])
+        return
+    key = ex.headers.get("Sec-WebSocket-Key", "")
+    accept = base64.b64encode(hashlib.sha1(
+        (key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11").encode("ascii", "replace")).digest())
+    ex.send_response(101)
+    ex.send_header("Upgrade", "websocket")
+    ex.send_header("Connection", "Upgrade")
+    ex.send_header("Sec-WebSocket-Accept", accept.decode("ascii"))
+    ex.end_headers()
+    ex.wfile.flush()
+    ex._answered = True
+    ex.close_connection = True
+    ex.connection.settimeout(_STREAM_STEP_LIMIT)
+    try:
+        while data := ex.rfile.read1(PIECE):
+            ex.wfile.write(data)
+    except TimeoutError:
+        print("upgrade-echo: idle too long; closing", file=sys.stderr)
+
+
 def backend_info(ex):
     """What the launcher started: process id, command line, working directory and
     the environment entries of the launcher and the interpreter."""
@@ -148,4 +176,5 @@ def register(routes, cfg):
     routes.add("/blob", blob)
     routes.add("/stream", stream, methods=("GET",))
     routes.add("/stream-next", stream_next, methods=None)
+    routes.add("/upgrade-echo", upgrade_echo, methods=("GET",))
     routes.add("/backend-info", backend_info)
