@@ -252,6 +252,8 @@ NSArray<NSURL*>* fileURLsFrom(const shell::ChosenFiles& files) {
 - (void)download:(WKDownload*)download
     didFailWithError:(NSError*)error
           resumeData:(NSData*)resumeData {
+    static_assert(NSURLErrorCancelled == shell::kDownloadCancelledCode,
+                  "the shell tells a cancelled download by the system's own code");
     shell::DownloadFailure failure;
     failure.code = [error code];
     failure.description = cocoa::toStdString([error localizedDescription]);

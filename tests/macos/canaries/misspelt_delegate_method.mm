@@ -15,7 +15,7 @@
                       decisionHandler:(void (^)(WKNavigationResponsePolicy))decisionHandler {
 }
 - (void)webView:(WKWebView*)webView
-    navigationAction:(WKNavigationAction*)navigationAction
+     navigationAction:(WKNavigationAction*)navigationAction
     didBecomeDownload:(WKDownload*)download {
 }
 - (void)webView:(WKWebView*)webView

@@ -185,6 +185,10 @@ typedef NSString* NSAttributedStringKey;
 - (NSString*)valueForHTTPHeaderField:(NSString*)field;
 @end
 
+enum : NSInteger {
+    NSURLErrorCancelled = -999,
+};
+
 @interface NSError : NSObject <NSCopying>
 @property(readonly) NSInteger code;
 @property(readonly, copy) NSString* localizedDescription;
