@@ -1,0 +1,87 @@
+#include "shell/gtk/mapping/frame_state_file.hpp"
+
+#include <boost/json.hpp>
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace vyn::shell::gtk {
+namespace {
+
+constexpr const char* kStateFolder = "vyn-invoice";
+
+std::optional<double> number(const boost::json::object& object, std::string_view key) {
+    const auto* value = object.if_contains(key);
+    if (value == nullptr || !value->is_number()) return std::nullopt;
+    return value->to_number<double>();
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> frameStatePath(std::string_view autosaveName,
+                                                    const char* xdgStateHome, const char* home) {
+    if (autosaveName.empty() || autosaveName == "." || autosaveName == ".." ||
+        autosaveName.find('/') != std::string_view::npos)
+        return std::nullopt;
+    std::filesystem::path state;
+    if (xdgStateHome != nullptr && xdgStateHome[0] == '/')
+        state = xdgStateHome;
+    else if (home != nullptr && home[0] == '/')
+        state = std::filesystem::path(home) / ".local" / "state";
+    else
+        return std::nullopt;
+    return state / kStateFolder / (std::string(autosaveName) + ".json");
+}
+
+std::string frameStateText(const Rect& frame) {
+    const boost::json::object object{{"x", frame.origin.x},
+                                     {"y", frame.origin.y},
+                                     {"width", frame.size.width},
+                                     {"height", frame.size.height}};
+    return boost::json::serialize(object) + "\n";
+}
+
+std::optional<Rect> parseFrameState(std::string_view text) {
+    boost::system::error_code ec;
+    const boost::json::value value = boost::json::parse(text, ec);
+    if (ec || !value.is_object()) return std::nullopt;
+    const auto& object = value.get_object();
+    const auto x = number(object, "x");
+    const auto y = number(object, "y");
+    const auto width = number(object, "width");
+    const auto height = number(object, "height");
+    if (!x || !y || !width || !height || !(*width > 0) || !(*height > 0)) return std::nullopt;
+    return Rect{{*x, *y}, {*width, *height}};
+}
+
+std::optional<Rect> readFrameState(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return parseFrameState(text);
+}
+
+void writeFrameState(const std::filesystem::path& file, const Rect& frame) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    // Written beside and renamed over, so a reader never sees half a file.
+    auto temporary = file;
+    temporary += ".new-" + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        out << frameStateText(frame);
+        if (!out.flush()) {
+            out.close();
+            std::filesystem::remove(temporary, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(temporary, file, ec);
+    if (ec) std::filesystem::remove(temporary, ec);
+}
+
+} // namespace vyn::shell::gtk

@@ -1,0 +1,111 @@
+#include "shell/console/console_toolkit.hpp"
+#include "shell/run_shell.hpp"
+
+#include "shell_recording_toolkit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vyn::shell::testing {
+namespace {
+
+using Log = std::vector<std::string>;
+
+TEST(ShellBridge, RunInstallsTheMenuBarThenOpensTheFirstWindowInsideTheLoop) {
+    RecordedShell app;
+    runShell(app.toolkit, app.shell);
+    EXPECT_EQ(app.toolkit.log, (Log{
+                                   "setRegularActivationPolicy",
+                                   "setDelegate",
+                                   "setMainMenu",
+                                   "run",
+                                   "makeWindow w1",
+                                   "setFrameAutosaveName w1 VYNInvoiceMain",
+                                   "setFrameUsingName w1 VYNInvoiceMain -> no",
+                                   "center w1",
+                                   "load w1 http://127.0.0.1:47900/",
+                                   "makeKeyAndOrderFront w1",
+                                   "activate",
+                               }));
+    EXPECT_EQ(app.toolkit.delegate, &app.shell);
+    ASSERT_TRUE(app.toolkit.mainMenu);
+    EXPECT_EQ(app.toolkit.mainMenu->menus.at(0).title, "VYN Invoice");
+    EXPECT_EQ(app.toolkit.mainMenu->menus.at(0).items.at(6).title,
+              vynIsRomanian() ? "Ieși din VYN Invoice" : "Quit VYN Invoice");
+}
+
+TEST(ShellBridge, TheStartUpAlertIsCriticalWithOneOKInFrontAndBuildsNoMenu) {
+    RecordingToolkit toolkit;
+    showStartupAlert(toolkit, "VYN Invoice", "The back-end did not start.");
+    EXPECT_EQ(toolkit.log, (Log{"activate", "runModalAlert"}));
+    EXPECT_EQ(toolkit.alerts.at(0), (AlertSpec{AlertStyle::critical,
+                                               "VYN Invoice",
+                                               "The back-end did not start.",
+                                               {"OK"},
+                                               std::nullopt}));
+}
+
+TEST(ShellBridge, ActivatingTheRunningCopyReachesOnlyTheFirstOtherProcess) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> identifier;
+        std::vector<int> running;
+        Log expected;
+    } cases[] = {
+        {"no bundle identifier", std::nullopt, {205}, {}},
+        {"only this process",
+         "com.vynsoft.invoice",
+         {100},
+         {"runningApplications com.vynsoft.invoice"}},
+        {"none listed", "com.vynsoft.invoice", {}, {"runningApplications com.vynsoft.invoice"}},
+        {"several others",
+         "com.vynsoft.invoice",
+         {100, 205, 310},
+         {"runningApplications com.vynsoft.invoice", "activateAllWindows 205"}},
+        {"this process listed last",
+         "com.vynsoft.invoice",
+         {310, 100},
+         {"runningApplications com.vynsoft.invoice", "activateAllWindows 310"}},
+    };
+    for (const Case& c : cases) {
+        RecordingToolkit toolkit;
+        toolkit.identifier = c.identifier;
+        toolkit.runningPids = c.running;
+        activateExistingCopy(toolkit);
+        EXPECT_EQ(toolkit.log, c.expected) << c.what;
+    }
+}
+
+TEST(ConsoleBackend, PrintsTheHeadlessLineForTheFirstWindowAndThenParks) {
+    std::ostringstream out, err;
+    int parked = 0;
+    ConsoleToolkit console(out, err, [&] { ++parked; });
+    VYNApp shell(console, "http://127.0.0.1:47900/", "VYN Invoice", [] {});
+    runShell(console, shell);
+    EXPECT_EQ(out.str(), "VYN Invoice is running at http://127.0.0.1:47900\n");
+    EXPECT_EQ(parked, 1);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(shell.windows().size(), 1u);
+}
+
+TEST(ConsoleBackend, AlertsGoToStandardError) {
+    std::ostringstream out, err;
+    ConsoleToolkit console(out, err, [] {});
+    showStartupAlert(console, "VYN Invoice", "Could not start. See /home/ana/jurnal.txt");
+    EXPECT_EQ(err.str(), "VYN Invoice\nCould not start. See /home/ana/jurnal.txt\n");
+    EXPECT_EQ(out.str(), "");
+    activateExistingCopy(console); // no other copy can be reached from a console
+}
+
+TEST(ConsoleBackend, TheRunningLineDropsOneTrailingSlash) {
+    EXPECT_EQ(consoleRunningLine("VYN Invoice", "http://127.0.0.1:47900/"),
+              "VYN Invoice is running at http://127.0.0.1:47900\n");
+    EXPECT_EQ(consoleRunningLine("VYN Invoice", "http://127.0.0.1:51234"),
+              "VYN Invoice is running at http://127.0.0.1:51234\n");
+}
+
+} // namespace
+} // namespace vyn::shell::testing
