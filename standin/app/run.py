@@ -31,8 +31,8 @@ Test switches, passed through the launcher's environment:
 import os
 import sys
 
-from backend import (config, database, icons, parent_watch, password_reset, readiness, start_page,
-                     test_endpoints)
+from backend import (config, database, icons, parent_watch, password_reset, phone_access, readiness,
+                     start_page, test_endpoints)
 from backend.web import Routes, make_server
 
 
@@ -46,8 +46,11 @@ def main():
     icons.register(routes, cfg)
     start_page.register(routes, cfg, starts)
     password_reset.register(routes, cfg)
+    phone_access.register(routes, cfg)
     if cfg.test_endpoints:
         test_endpoints.register(routes, cfg)
+        from backend import gui_test_pages  # the desktop tests' pages (see that module)
+        gui_test_pages.register(routes, cfg)
 
     try:
         server = make_server(cfg, routes)
