@@ -46,7 +46,8 @@ Alert makeAlert(const AlertSpec& spec) {
     if (spec.textField) {
         alert.field = gtk_entry_new();
         gtk_entry_set_text(GTK_ENTRY(alert.field), spec.textField->text.c_str());
-        gtk_widget_set_size_request(alert.field, static_cast<int>(std::lround(spec.textField->size.width)),
+        gtk_widget_set_size_request(alert.field,
+                                    static_cast<int>(std::lround(spec.textField->size.width)),
                                     static_cast<int>(std::lround(spec.textField->size.height)));
         gtk_widget_set_halign(alert.field, GTK_ALIGN_START);
         // Return in the field presses the default button, as in the other platform's alert.

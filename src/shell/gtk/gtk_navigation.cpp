@@ -52,7 +52,7 @@ void decideAction(GtkShellWebView& webView, VYNApp& shell, WebKitPolicyDecision*
     NavigationAction action;
     action.url = urlOf(webkit_navigation_action_get_request(navigation));
     action.targetFrame = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? TargetFrame::none
-                                                                             : TargetFrame::main;
+                                                                               : TargetFrame::main;
     if (action.targetFrame == TargetFrame::main && action.url) {
         NavigationAction inSubFrame = action;
         inSubFrame.targetFrame = TargetFrame::sub;
@@ -135,7 +135,8 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError
 
 void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
     auto* webView = static_cast<GtkShellWebView*>(self);
-    if (VYNApp* shell = webView->toolkit().delegate()) shell->webContentProcessDidTerminate(*webView);
+    if (VYNApp* shell = webView->toolkit().delegate())
+        shell->webContentProcessDidTerminate(*webView);
 }
 
 } // namespace

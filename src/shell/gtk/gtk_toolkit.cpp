@@ -40,7 +40,8 @@ std::shared_ptr<GtkShellWindow> GtkToolkit::shellWindow(GtkWindow* window) const
 std::vector<std::shared_ptr<GtkShellWindow>> GtkToolkit::liveWindows() const {
     std::vector<std::shared_ptr<GtkShellWindow>> live;
     for (const auto& weak : windows_)
-        if (auto listed = weak.lock(); listed && gtk_widget_get_visible(GTK_WIDGET(listed->gtkWindow())))
+        if (auto listed = weak.lock();
+            listed && gtk_widget_get_visible(GTK_WIDGET(listed->gtkWindow())))
             live.push_back(std::move(listed));
     return live;
 }

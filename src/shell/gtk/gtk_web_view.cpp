@@ -33,13 +33,13 @@ GtkShellWebView::GtkShellWebView(GtkToolkit& toolkit, const WebViewSettings& set
     : toolkit_(toolkit), handlerName_(settings.scriptMessageHandlerName) {
     contentManager_ = webkit_user_content_manager_new();
     const UserScript& script = settings.userScript;
-    WebKitUserScript* userScript = webkit_user_script_new(
-        script.source.c_str(),
-        script.forMainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
-                                : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        script.atDocumentStart ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
-                               : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
-        nullptr, nullptr);
+    WebKitUserScript* userScript =
+        webkit_user_script_new(script.source.c_str(),
+                               script.forMainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
+                                                       : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               script.atDocumentStart ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
+                                                      : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
+                               nullptr, nullptr);
     webkit_user_content_manager_add_script(contentManager_, userScript);
     webkit_user_script_unref(userScript);
     if (!handlerName_.empty()) {
@@ -89,8 +89,8 @@ void GtkShellWebView::reload() {
 Rect GtkShellWebView::bounds() const {
     GtkAllocation allocation;
     gtk_widget_get_allocation(GTK_WIDGET(view_), &allocation);
-    return Rect{{0, 0}, {static_cast<double>(allocation.width),
-                         static_cast<double>(allocation.height)}};
+    return Rect{{0, 0},
+                {static_cast<double>(allocation.width), static_cast<double>(allocation.height)}};
 }
 
 std::shared_ptr<Window> GtkShellWebView::window() const {

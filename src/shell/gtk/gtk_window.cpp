@@ -58,8 +58,7 @@ void destroyLater(GtkWidget* window) {
 
 // --- A GTK window of someone else's
 
-GtkPlainWindow::GtkPlainWindow(GtkWindow* window)
-    : window_(GTK_WINDOW(g_object_ref(window))) {}
+GtkPlainWindow::GtkPlainWindow(GtkWindow* window) : window_(GTK_WINDOW(g_object_ref(window))) {}
 
 GtkPlainWindow::~GtkPlainWindow() {
     g_object_unref(window_);
@@ -266,8 +265,7 @@ gboolean GtkShellWindow::onConfigureEvent(GtkWidget*, GdkEventConfigure*, gpoint
     return FALSE;
 }
 
-gboolean GtkShellWindow::onWindowStateEvent(GtkWidget*, GdkEventWindowState* event,
-                                            gpointer self) {
+gboolean GtkShellWindow::onWindowStateEvent(GtkWidget*, GdkEventWindowState* event, gpointer self) {
     auto* window = static_cast<GtkShellWindow*>(self);
     const GdkWindowState state = event->new_window_state;
     window->iconified_ = (state & GDK_WINDOW_STATE_ICONIFIED) != 0;
