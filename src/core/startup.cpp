@@ -44,8 +44,9 @@ struct BackendStopper {
 [[noreturn]] void runHeadless(const std::string& baseURL) {
     std::printf("VYN Invoice is running at %s\n", baseURL.c_str());
     std::fflush(stdout);
-    for (;;)
-        ::pause();
+    for (;;) {
+        ::pause(); // runs until it is ended from outside
+    }
 }
 
 void runStartup(int argc, char** argv) {
