@@ -26,15 +26,12 @@ asio::awaitable<void> waitAfterWrongKey() {
 
 asio::awaitable<void> resetLocal(http::Exchange& ex, const http::ReverseProxy& proxy) {
     if (!isLoopback(ex)) {
-        // The body stays unread, so the connection can't carry another request.
-        if (!ex.parser.is_done()) ex.keepAlive = false;
         co_await jsonError(ex, 403, message("reset_local_only"));
         co_return;
     }
 
     auto body = co_await http::readBody(ex, kResetBodyLimit);
     if (!body) {
-        ex.keepAlive = false;
         co_await jsonError(ex, 400, "Bad request");
         co_return;
     }
