@@ -68,9 +68,20 @@ class ResetThroughLauncher : public ::testing::Test {
         return request;
     }
 
+    // One request on a fresh connection. The limit leaves room for a full-strength
+    // key derivation, which takes seconds in a sanitizer build on a busy machine.
     Attempt attempt(test::Request request) const {
         const auto start = Clock::now();
-        auto response = test::fetch(launcher_.port(), std::move(request));
+        auto connection = test::LoopbackConnection::open(launcher_.port(), 60s);
+        if (!connection) {
+            ADD_FAILURE() << "connect: " << connection.error().message();
+            return {};
+        }
+        if (const auto ec = connection->send(request)) {
+            ADD_FAILURE() << "send: " << ec.message();
+            return {};
+        }
+        auto response = connection->receive();
         const auto took = Clock::now() - start;
         EXPECT_TRUE(response) << response.error().message();
         return {response ? *response : test::Response{}, took};
