@@ -39,7 +39,7 @@ TEST(GtkFrameState, PathFollowsTheStateFolderConvention) {
 }
 
 TEST(GtkFrameState, OnlyAWholeFrameWithASizeIsRead) {
-    const Rect frame{{-30, 45.5}, {1440, 945}};
+    const Rect frame{{-30, 45}, {1440, 945}};
     EXPECT_EQ(parseFrameState(frameStateText(frame)), frame);
     for (const char* text :
          {"", "[]", "{\"x\":1,\"y\":2,\"width\":3}", "{\"x\":1,\"y\":2,\"width\":0,\"height\":4}",

@@ -160,7 +160,8 @@ GtkShellWindow::~GtkShellWindow() {
 
 void GtkShellWindow::connectSignals() {
     g_signal_connect(window_, "delete-event", G_CALLBACK(onDeleteEvent), this);
-    g_signal_connect_after(window_, "configure-event", G_CALLBACK(onConfigureEvent), this);
+    // Before GTK's own handler, which ends the event's emission.
+    g_signal_connect(window_, "configure-event", G_CALLBACK(onConfigureEvent), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowStateEvent), this);
 }
 
@@ -275,10 +276,8 @@ gboolean GtkShellWindow::onWindowStateEvent(GtkWidget*, GdkEventWindowState* eve
 }
 
 void GtkShellWindow::frameChanged() {
-    // A maximised or full-screen window keeps the frame it had before.
-    if (!autosaveFile_ || closing_ || maximized_ || fullscreen_ || iconified_) return;
-    if (!gtk_widget_get_mapped(window_)) return;
-    unsavedFrame_ = frame();
+    if (!autosaveFile_ || closing_) return;
+    framePending_ = true;
     if (saveSource_ == 0) saveSource_ = g_timeout_add(kSaveDelayMs, onSaveFrame, this);
 }
 
@@ -294,8 +293,11 @@ void GtkShellWindow::saveFrameNow() {
         g_source_remove(saveSource_);
         saveSource_ = 0;
     }
-    if (unsavedFrame_ && autosaveFile_) writeFrameState(*autosaveFile_, *unsavedFrame_);
-    unsavedFrame_.reset();
+    if (!framePending_ || !autosaveFile_) return;
+    framePending_ = false;
+    // A maximised, full-screen or minimised window keeps the frame it had before.
+    if (maximized_ || fullscreen_ || iconified_ || !gtk_widget_get_mapped(window_)) return;
+    writeFrameState(*autosaveFile_, frame());
 }
 
 } // namespace vyn::shell::gtk

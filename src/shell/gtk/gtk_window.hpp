@@ -101,7 +101,7 @@ class GtkShellWindow final : public GtkBackedWindow,
     bool fullscreen_ = false;
     bool closing_ = false;
     std::optional<std::filesystem::path> autosaveFile_;
-    std::optional<Rect> unsavedFrame_;
+    bool framePending_ = false;
     guint saveSource_ = 0;
 };
 

@@ -3,7 +3,9 @@ the window (it loaded, a dialog was answered, a file was chosen), and the tests 
 those reports back. Served only with VYN_STANDIN_TEST=1.
 
     POST /gui/start?path=P     from now on "/" redirects to P (a test page); empty P
-                               serves the start page again
+                               serves the start page again. VYN_STANDIN_GUI_START=P in
+                               the environment sets it from the start, for the first
+                               window
     POST /gui/report           a JSON object from a page; kept in arrival order
     GET  /gui/reports          every report so far, as a JSON list
     GET  /gui/attachment?name=N  "VYN attachment N\\n" as an attachment named N
@@ -22,6 +24,7 @@ those reports back. Served only with VYN_STANDIN_TEST=1.
 """
 
 import json
+import os
 import threading
 import urllib.parse
 
@@ -139,6 +142,9 @@ def _attachment(ex):
 
 def register(routes, cfg):
     start_page = routes.find("/")
+    first = os.environ.get("VYN_STANDIN_GUI_START", "")
+    if first.startswith("/"):
+        _start["path"] = first
 
     def start(ex):
         with _lock:

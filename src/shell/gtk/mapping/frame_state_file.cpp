@@ -2,6 +2,8 @@
 
 #include <boost/json.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -37,10 +39,12 @@ std::optional<std::filesystem::path> frameStatePath(std::string_view autosaveNam
 }
 
 std::string frameStateText(const Rect& frame) {
-    const boost::json::object object{{"x", frame.origin.x},
-                                     {"y", frame.origin.y},
-                                     {"width", frame.size.width},
-                                     {"height", frame.size.height}};
+    // Whole pixels, which is all a window frame on Linux ever is.
+    const auto whole = [](double value) { return static_cast<std::int64_t>(std::llround(value)); };
+    const boost::json::object object{{"x", whole(frame.origin.x)},
+                                     {"y", whole(frame.origin.y)},
+                                     {"width", whole(frame.size.width)},
+                                     {"height", whole(frame.size.height)}};
     return boost::json::serialize(object) + "\n";
 }
 

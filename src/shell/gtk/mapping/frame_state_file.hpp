@@ -16,7 +16,7 @@ namespace vyn::shell::gtk {
 std::optional<std::filesystem::path> frameStatePath(std::string_view autosaveName,
                                                     const char* xdgStateHome, const char* home);
 
-// {"x":..,"y":..,"width":..,"height":..}
+// {"x":..,"y":..,"width":..,"height":..} in whole pixels
 std::string frameStateText(const Rect& frame);
 // None unless the text is an object with the four numbers and a size that is not empty.
 std::optional<Rect> parseFrameState(std::string_view text);

@@ -1,0 +1,367 @@
+"""A desktop of its own for each test: an X server (Xvfb) and a D-Bus session, a home and
+XDG folders in a temporary directory, the launcher started on a free port with the
+stand-in back-end's test pages, and xdotool to act as a person would. Every wait is
+bounded, and every process started here is killed at the end, also on failure."""
+
+import contextlib
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+SCREEN_WIDTH, SCREEN_HEIGHT = 1920, 1200
+TITLE = "VYN Invoice"
+# Generous: WebKit's first start on a busy two-core machine is slow.
+START_LIMIT = 60
+STEP_LIMIT = 20
+
+
+class Failure(AssertionError):
+    pass
+
+
+def wait_for(what, probe, limit=STEP_LIMIT, pause=0.1):
+    """Polls probe() until it returns something true, at most `limit` seconds."""
+    deadline = time.monotonic() + limit
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {limit}s waiting for {what}")
+        time.sleep(pause)
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def _kill_group(process):
+    if process is None or process.poll() is not None:
+        return
+    with contextlib.suppress(ProcessLookupError, PermissionError):
+        os.killpg(process.pid, signal.SIGKILL)
+    with contextlib.suppress(subprocess.TimeoutExpired):
+        process.wait(timeout=10)
+
+
+class Launcher:
+    def __init__(self, desktop, process, port, log_dir):
+        self.desktop = desktop
+        self.process = process
+        self.port = port
+        self.log_dir = log_dir
+        self.backend_pid = None
+
+    @property
+    def base(self):
+        return f"http://127.0.0.1:{self.port}"
+
+    def get(self, path, limit=5):
+        with urllib.request.urlopen(self.base + path, timeout=limit) as answer:
+            return answer.read()
+
+    def post(self, path):
+        request = urllib.request.Request(self.base + path, data=b"", method="POST")
+        with urllib.request.urlopen(request, timeout=5) as answer:
+            return answer.read()
+
+    def serving(self):
+        try:
+            return self.get("/__ping", limit=2) is not None
+        except (urllib.error.URLError, OSError):
+            return False
+
+    def set_start(self, path):
+        """Windows that open on the start address show this test page from now on."""
+        self.post("/gui/start?path=" + urllib.request.quote(path, safe=""))
+
+    def reports(self):
+        return json.loads(self.get("/gui/reports"))
+
+    def wait_report(self, what, match, after=-1, limit=STEP_LIMIT):
+        """The first report past sequence number `after` for which match(report) holds."""
+        def probe():
+            for report in self.reports():
+                if report["seq"] > after and match(report):
+                    return report
+            return None
+        return wait_for(what, probe, limit)
+
+    def last_seq(self):
+        reports = self.reports()
+        return reports[-1]["seq"] if reports else -1
+
+    def remember_backend(self):
+        self.backend_pid = json.loads(self.get("/backend-info"))["pid"]
+        return self.backend_pid
+
+    def windows(self):
+        """The launcher's visible main windows, by their fixed title."""
+        return self.desktop.search("--all", "--onlyvisible", "--pid", str(self.process.pid),
+                                   "--name", f"^{TITLE}$")
+
+    def all_windows(self):
+        """Every visible window of the launcher: main windows and dialogs."""
+        return self.desktop.search("--all", "--onlyvisible", "--pid", str(self.process.pid))
+
+    def wait_windows(self, count, limit=STEP_LIMIT):
+        """The main windows, once there are exactly `count` of them."""
+        def probe():
+            found = self.windows()
+            return (found or [None]) if len(found) == count else None
+        return [w for w in wait_for(f"{count} main window(s)", probe, limit) if w is not None]
+
+    def wait_dialog(self, limit=STEP_LIMIT):
+        """A visible window of the launcher that is not a main window."""
+        def probe():
+            mains = set(self.windows())
+            others = [w for w in self.all_windows() if w not in mains]
+            return others[-1] if others else None
+        return wait_for("a dialog", probe, limit)
+
+    def wait_no_dialog(self, limit=STEP_LIMIT):
+        wait_for("the dialog to close",
+                 lambda: set(self.all_windows()) == set(self.windows()), limit)
+
+    def wait_exit(self, limit=STEP_LIMIT):
+        try:
+            return self.process.wait(timeout=limit)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the launcher did not end within {limit}s") from None
+
+    def journal(self):
+        path = os.path.join(self.desktop.user_dir, "jurnal.txt")
+        with open(path, encoding="utf-8") as journal:
+            return journal.read().splitlines()
+
+    def kill(self):
+        _kill_group(self.process)
+        if self.backend_pid:
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(self.backend_pid, signal.SIGKILL)
+
+
+class Desktop:
+    """Use as a context manager; everything it started is ended on leaving it."""
+
+    def __init__(self, binary, output_dir, display=True):
+        self.binary = binary
+        self.output_dir = output_dir
+        self.with_display = display
+        self.root = tempfile.mkdtemp(prefix="vyn-gui-")
+        self.home = self._dir("home")
+        self.user_dir = self._dir("user")
+        self.state_home = self._dir("state")
+        self.config_home = self._dir("config")
+        self.data_home = self._dir("data")
+        self.runtime_dir = self._dir("runtime", mode=0o700)
+        self.downloads = self._dir("home/Downloads")
+        self.port = free_port()
+        self.xvfb = None
+        self.bus = None
+        self.launchers = []
+        self.display = None
+        self.bus_address = None
+        self.opened_urls_file = os.path.join(self.root, "opened-urls.txt")
+
+    def _dir(self, name, mode=0o755):
+        path = os.path.join(self.root, name)
+        os.makedirs(path, mode=mode, exist_ok=True)
+        return path
+
+    # --- set-up and tear-down
+
+    def __enter__(self):
+        try:
+            self._install_recording_browser()
+            if self.with_display:
+                self._start_xvfb()
+                self._start_bus()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *failure):
+        self.close()
+        return False
+
+    def close(self):
+        for launcher in self.launchers:
+            launcher.kill()
+        _kill_group(self.bus)
+        _kill_group(self.xvfb)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def _start_xvfb(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + STEP_LIMIT
+        with os.fdopen(read_end, "rb", buffering=0) as reader:
+            os.set_blocking(reader.fileno(), False)
+            while not number.endswith(b"\n"):
+                if time.monotonic() > deadline or self.xvfb.poll() is not None:
+                    raise Failure("Xvfb did not start")
+                try:
+                    number += reader.read(16) or b""
+                except BlockingIOError:
+                    time.sleep(0.05)
+        self.display = ":" + number.decode().strip()
+
+    def _start_bus(self):
+        self.bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
+             "--address=unix:path=" + os.path.join(self.runtime_dir, "bus")],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+        line = wait_for("the D-Bus session", lambda: self.bus.stdout.readline(), STEP_LIMIT)
+        self.bus_address = line.decode().strip()
+
+    def _install_recording_browser(self):
+        """The desktop's default web browser, for this test only: a script that writes down
+        the addresses it is given, and opens nothing."""
+        script = os.path.join(self.root, "record-url")
+        with open(script, "w", encoding="utf-8") as out:
+            out.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + self.opened_urls_file + "'\n")
+        os.chmod(script, 0o755)
+        applications = self._dir("data/applications")
+        with open(os.path.join(applications, "vyn-test-browser.desktop"), "w") as entry:
+            entry.write("[Desktop Entry]\nType=Application\nName=Recording browser\n"
+                        f"Exec={script} %u\nNoDisplay=true\n"
+                        "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+        with open(os.path.join(self.config_home, "mimeapps.list"), "w") as defaults:
+            defaults.write("[Default Applications]\n"
+                           "x-scheme-handler/http=vyn-test-browser.desktop\n"
+                           "x-scheme-handler/https=vyn-test-browser.desktop\n")
+        with open(os.path.join(self.config_home, "user-dirs.dirs"), "w") as dirs:
+            dirs.write(f'XDG_DOWNLOAD_DIR="{self.downloads}"\n')
+
+    def opened_urls(self):
+        try:
+            with open(self.opened_urls_file, encoding="utf-8") as opened:
+                return opened.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    # --- the launcher
+
+    def environment(self, **extra):
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "LANG": "C.UTF-8",
+            "XDG_STATE_HOME": self.state_home,
+            "XDG_CONFIG_HOME": self.config_home,
+            "XDG_DATA_HOME": self.data_home,
+            "XDG_CACHE_HOME": self._dir("cache"),
+            "XDG_RUNTIME_DIR": self.runtime_dir,
+            "VYN_USERDIR": self.user_dir,
+            "VYN_PORT": str(self.port),
+            "VYN_STANDIN_TEST": "1",
+            # No accessibility bus: nothing of it is needed, and it would outlive the test.
+            "NO_AT_BRIDGE": "1",
+        }
+        if self.display:
+            env["DISPLAY"] = self.display
+        if self.bus_address:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+        env.update(extra)
+        return {k: v for k, v in env.items() if v is not None}
+
+    def start(self, wait_window=True, first_page="/gui/page/plain", **extra):
+        """Starts a launcher; with `wait_window`, returns once its first window shows and,
+        when `first_page` names a test page, that page has loaded there."""
+        if first_page:
+            extra.setdefault("VYN_STANDIN_GUI_START", first_page)
+        index = len(self.launchers)
+        log_dir = self._dir(f"launcher-{index}")
+        process = subprocess.Popen(
+            [self.binary], env=self.environment(**extra), cwd=self.home,
+            stdout=open(os.path.join(log_dir, "stdout"), "wb"),
+            stderr=open(os.path.join(log_dir, "stderr"), "wb"),
+            stdin=subprocess.DEVNULL, start_new_session=True)
+        launcher = Launcher(self, process, self.port, log_dir)
+        self.launchers.append(launcher)
+        if wait_window:
+            wait_for("the launcher to serve", lambda: launcher.serving() or
+                     self._ended(launcher), START_LIMIT)
+            launcher.remember_backend()
+            launcher.wait_windows(1, START_LIMIT)
+            if first_page:
+                name = first_page.split("?")[0].split("/")[-1]
+                launcher.wait_report("the first window's page", lambda r: r["event"] == "load"
+                                     and r["page"] == name, limit=START_LIMIT)
+        return launcher
+
+    def _ended(self, launcher):
+        if launcher.process.poll() is not None:
+            raise Failure(f"the launcher ended early with status {launcher.process.returncode}: "
+                          + self.log(launcher, "stderr")[-2000:])
+        return False
+
+    def log(self, launcher, name):
+        with open(os.path.join(launcher.log_dir, name), encoding="utf-8",
+                  errors="replace") as log:
+            return log.read()
+
+    # --- acting as a person: xdotool on this desktop's display
+
+    def xdotool(self, *args, limit=15):
+        result = subprocess.run(["xdotool", *args], env=self.environment(), capture_output=True,
+                                timeout=limit, text=True)
+        return result.stdout
+
+    def search(self, *criteria):
+        return [int(w) for w in self.xdotool("search", *criteria).split()]
+
+    def geometry(self, window):
+        values = {}
+        for line in self.xdotool("getwindowgeometry", "--shell", str(window)).splitlines():
+            key, _, value = line.partition("=")
+            values[key] = int(value) if value.lstrip("-").isdigit() else value
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def focus(self, window):
+        self.xdotool("windowfocus", "--sync", str(window))
+
+    def key(self, *keys, window=None):
+        if window is not None:
+            self.focus(window)
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "20", text)
+
+    def click_centre(self, window):
+        x, y, width, height = self.geometry(window)
+        self.focus(window)
+        self.xdotool("mousemove", "--sync", str(x + width // 2), str(y + height // 2))
+        self.xdotool("click", "1")
+
+    def focused(self):
+        return int(self.xdotool("getwindowfocus", "-f").strip() or 0)
+
+    def screenshot(self, window, name):
+        os.makedirs(self.output_dir, exist_ok=True)
+        path = os.path.join(self.output_dir, name)
+        subprocess.run(["import", "-window", str(window), path], env=self.environment(),
+                       check=True, timeout=30, capture_output=True)
+        return path
+
+    def property(self, window, name):
+        return subprocess.run(["xprop", "-id", str(window), name], env=self.environment(),
+                              capture_output=True, text=True, timeout=10).stdout

@@ -1,0 +1,394 @@
+"""The launcher on a real X desktop, driven as a person would drive it.
+
+    python3 gui_tests.py LAUNCHER OUTPUT_DIR CASE
+
+Each case gets a desktop of its own (desktop.py): Xvfb, a D-Bus session and temporary
+folders; it fails with a message naming what did not happen in time."""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+
+from desktop import (SCREEN_HEIGHT, SCREEN_WIDTH, START_LIMIT, TITLE, Desktop, Failure,
+                     wait_for)
+
+# The window's content is the web view at this size; the menu bar comes on top of it.
+CONTENT_WIDTH, CONTENT_HEIGHT = 1440, 920
+MIN_WIDTH, MIN_HEIGHT = 980, 640
+CASCADE = 28
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def open_window_on(launcher, desktop, page, parent=None):
+    """Opens a new window (Control+N) on a test page; returns it and its load report."""
+    before = set(launcher.windows())
+    after = launcher.last_seq()
+    launcher.set_start(page)
+    desktop.key("ctrl+n", window=parent or sorted(before)[-1])
+    windows = launcher.wait_windows(len(before) + 1)
+    window = next(w for w in windows if w not in before)
+    name = page.split("?")[0].split("/")[-1]
+    loaded = launcher.wait_report(f"{page} to load",
+                                  lambda r: r["event"] == "load" and r["page"] == name, after)
+    return window, loaded
+
+
+# --- windows: placement, the remembered frame, the menu's keys, quitting
+
+def case_windows(desktop):
+    launcher = desktop.start(first_page=None)
+    first = launcher.windows()[0]
+    x, y, width, height = desktop.geometry(first)
+    check(width == CONTENT_WIDTH and height >= CONTENT_HEIGHT,
+          f"the first window is {width}x{height}, not {CONTENT_WIDTH} wide with a "
+          f"{CONTENT_HEIGHT} high web view")
+    check(abs(x - (SCREEN_WIDTH - width) // 2) <= 1 and abs(y - (SCREEN_HEIGHT - height) // 2) <= 1,
+          f"with no saved frame the first window is not centred: at {x},{y} size {width}x{height}")
+    hints = desktop.property(first, "WM_NORMAL_HINTS")
+    check(f"minimum size: {MIN_WIDTH} by {MIN_HEIGHT}" in hints,
+          "the window does not ask for its minimum size: " + hints)
+    # For a person to look at: the start page once the web view has drawn it.
+    wait_for("the start page to be drawn",
+             lambda: _colours(desktop.screenshot(first, "main-window.png")) > 100, START_LIMIT,
+             pause=1)
+
+    second, loaded = open_window_on(launcher, desktop, "/gui/page/plain", first)
+    check(desktop.xdotool("getwindowname", str(second)).strip() == TITLE,
+          "the page's title replaced the window's")
+    sx, sy, _, _ = desktop.geometry(second)
+    check((sx, sy) == (x + CASCADE, y + CASCADE),
+          f"the second window is at {sx},{sy}, not cascaded from {x},{y}")
+
+    after = launcher.last_seq()
+    desktop.key("ctrl+r", window=second)
+    launcher.wait_report("Control+R to reload the page",
+                         lambda r: r["event"] == "load" and r["page"] == "plain", after)
+
+    desktop.key("ctrl+w", window=second)
+    launcher.wait_windows(1)
+
+    desktop.xdotool("windowmove", "--sync", str(first), "100", "60")
+    state = os.path.join(desktop.state_home, "vyn-invoice", "VYNInvoiceMain.json")
+    wait_for("the moved frame to be kept",
+             lambda: os.path.exists(state) and '"x":100' in open(state).read())
+    backend = launcher.backend_pid
+    desktop.key("ctrl+q", window=first)
+    check(launcher.wait_exit() == 0, "Quit did not end the launcher with status 0")
+    wait_for("the back-end to be killed", lambda: not _alive(backend))
+    check(_journal_count(launcher, "server oprit") == 1,
+          "the back-end was not stopped exactly once: " + repr(launcher.journal()))
+
+    again = desktop.start(first_page=None)
+    restored = again.windows()[0]
+    rx, ry, _, _ = desktop.geometry(restored)
+    check((rx, ry) == (100, 60), f"the frame was not restored after relaunch: at {rx},{ry}")
+
+
+def _colours(picture):
+    return int(subprocess.run(["convert", picture, "-format", "%k", "info:"], capture_output=True,
+                              text=True, timeout=30).stdout or 0)
+
+
+def _journal_count(launcher, message):
+    """How many journal lines carry exactly this message after their time and version."""
+    return sum(1 for line in launcher.journal() if line.endswith("] " + message))
+
+
+def _alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    # A killed child that nobody reaped yet is gone all the same.
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().split(")")[-1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+# --- one copy: a second start brings the first forward
+
+def case_second_start(desktop):
+    launcher = desktop.start()
+    first = launcher.windows()[0]
+    desktop.key("ctrl+w", window=first)
+    launcher.wait_windows(0)
+    check(launcher.process.poll() is None and launcher.serving(),
+          "closing the last window ended the launcher")
+    launcher.set_start("/gui/page/plain")
+    after = launcher.last_seq()
+    second = desktop.start(wait_window=False)
+    check(second.wait_exit() == 0, "the second start did not end with status 0")
+    # Linux has no Dock: the activation opens a window on the start page when none shows.
+    launcher.wait_windows(1)
+    launcher.wait_report("the reopened window's page",
+                         lambda r: r["event"] == "load" and r["page"] == "plain", after)
+    # With a window showing, a further start brings it forward and opens nothing.
+    shown = launcher.windows()[0]
+    third = desktop.start(wait_window=False)
+    check(third.wait_exit() == 0, "the third start did not end with status 0")
+    time.sleep(1)
+    check(launcher.windows() == [shown], "activating a copy with a window opened another one")
+
+
+# --- page dialogs
+
+def case_dialogs(desktop):
+    launcher = desktop.start()
+    home = launcher.windows()[0]
+    cases = [
+        ("kind=alert", ["Return"], None, "closed"),
+        ("kind=confirm", ["Return"], None, True),
+        ("kind=confirm", ["Escape"], None, False),
+        ("kind=prompt&default=Ana", ["Return"], None, "Ana"),
+        ("kind=prompt", ["Return"], None, ""),
+        ("kind=prompt&default=Ana", ["ctrl+a"], "Maria", "Maria"),
+        ("kind=prompt&default=Ana", ["Escape"], None, None),
+    ]
+    for query, keys, typed, expected in cases:
+        after = launcher.last_seq()
+        window, _ = open_window_on(launcher, desktop, "/gui/page/dialog?" + query, home)
+        dialog = launcher.wait_dialog()
+        desktop.focus(dialog)
+        desktop.key(*keys)
+        if typed is not None:
+            desktop.type(typed)
+            desktop.key("Return")
+        answer = launcher.wait_report(f"the answer to {query}",
+                                      lambda r: r["event"] == "answer", after)
+        check(answer["answer"] == expected,
+              f"{query} answered {answer['answer']!r}, not {expected!r}")
+        launcher.wait_no_dialog()
+        desktop.key("ctrl+w", window=window)
+        launcher.wait_windows(1)
+
+    # A dialog blocks only its own window: the others stay usable meanwhile.
+    window, _ = open_window_on(launcher, desktop, "/gui/page/dialog?kind=alert", home)
+    dialog = launcher.wait_dialog()
+    after = launcher.last_seq()
+    launcher.set_start("/gui/page/plain")
+    desktop.key("ctrl+r", window=home)
+    launcher.wait_report("the other window to reload while the alert is open",
+                         lambda r: r["event"] == "load" and r["page"] == "plain", after)
+    desktop.focus(dialog)
+    desktop.key("Return")
+    launcher.wait_report("the alert's answer", lambda r: r["event"] == "answer", after)
+
+
+# --- new windows, external addresses, printing from a sub-frame
+
+def case_new_windows(desktop):
+    launcher = desktop.start()
+    home = launcher.windows()[0]
+
+    opener, _ = open_window_on(launcher, desktop, "/gui/page/opener?target=/gui/page/plain", home)
+    ox, oy, _, _ = desktop.geometry(opener)
+    after = launcher.last_seq()
+    desktop.click_centre(opener)
+    opened = launcher.wait_report("window.open's result", lambda r: r["event"] == "opened", after)
+    check(opened["handle_is_null"], "the page got a handle on the new window")
+    loaded = launcher.wait_report("the new window's page",
+                                  lambda r: r["event"] == "load" and r["page"] == "plain", after)
+    check(loaded["top"], "the application page did not open as a window of its own")
+    windows = launcher.wait_windows(3)
+    newest = [w for w in windows if w not in (home, opener)][0]
+    nx, ny, width, _ = desktop.geometry(newest)
+    check((nx, ny, width) == (ox + CASCADE, oy + CASCADE, CONTENT_WIDTH),
+          f"the page's window is at {nx},{ny} width {width}, not placed like any other")
+
+    external = "http://example.invalid/vyn-test?x=1"
+    browser, _ = open_window_on(launcher, desktop, "/gui/page/opener?target=" + external, home)
+    count = len(launcher.windows())
+    desktop.click_centre(browser)
+    wait_for("the external address to reach the desktop's browser",
+             lambda: external in desktop.opened_urls())
+    time.sleep(1)
+    check(len(launcher.windows()) == count, "an external address opened a native window")
+
+    frame, _ = open_window_on(launcher, desktop, "/gui/page/printframe", home)
+    after = launcher.last_seq()
+    desktop.click_centre(frame)
+    printed = launcher.wait_report(
+        "the sub-frame's print to open its page in a window",
+        lambda r: r["event"] == "load" and r["page"] == "printable" and r["top"], after)
+    check(printed["href"].endswith("/gui/page/printable?id=7&auto=1"),
+          "the sub-frame's page opened at " + printed["href"])
+
+
+# --- a download placed with the save dialog, replacing a file that is there
+
+def case_download(desktop):
+    launcher = desktop.start()
+    home = launcher.windows()[0]
+    target = os.path.join(desktop.root, "chosen", "invoice-7.txt")
+    os.makedirs(os.path.dirname(target))
+    with open(target, "w") as old:
+        old.write("old content\n")
+    page, _ = open_window_on(launcher, desktop, "/gui/page/download?name=invoice-7.txt", home)
+    desktop.click_centre(page)
+    chooser = launcher.wait_dialog()
+    time.sleep(1)  # the chooser fills itself in once shown
+    desktop.focus(chooser)
+    # The name field has the focus: a whole path there places the file.
+    desktop.key("ctrl+a")
+    desktop.type(target)
+    time.sleep(1)  # past the field's completion of what was typed
+    desktop.key("Return")
+    # The file is there already: the chooser asks, and Return replaces it.
+    wait_for("the question whether to replace the file",
+             lambda: len([w for w in launcher.all_windows() if w not in launcher.windows()]) >= 2)
+    desktop.key("Return")
+    wait_for("the download to be written",
+             lambda: open(target).read() == "VYN attachment invoice-7.txt\n")
+    launcher.wait_no_dialog()
+
+
+# --- a file input's chooser
+
+def case_file_input(desktop):
+    launcher = desktop.start()
+    home = launcher.windows()[0]
+    chosen = os.path.join(desktop.root, "upload.txt")
+    with open(chosen, "w") as upload:
+        upload.write("upload\n")
+    page, _ = open_window_on(launcher, desktop, "/gui/page/fileinput", home)
+    after = launcher.last_seq()
+    desktop.click_centre(page)
+    chooser = launcher.wait_dialog()
+    # The chooser fills itself in once shown; keys sent before that would be lost.
+    time.sleep(1)
+    desktop.focus(chooser)
+    # Control+L opens the chooser's location field; keys typed while it is still opening
+    # would be lost, so it gets a moment first.
+    desktop.key("ctrl+l")
+    time.sleep(1)
+    desktop.key("ctrl+a")
+    desktop.type(chosen)
+    # The field completes what was typed as it goes; Return must come after that.
+    time.sleep(1)
+    desktop.key("Return")
+    files = launcher.wait_report("the chosen file to reach the page",
+                                 lambda r: r["event"] == "files", after)
+    check(files["names"] == ["upload.txt"], "the page got " + repr(files["names"]))
+
+
+# --- a web process that dies is replaced and its page loaded again
+
+def case_web_process_crash(desktop):
+    launcher = desktop.start()
+    home = launcher.windows()[0]
+    window, _ = open_window_on(launcher, desktop, "/gui/page/plain", home)
+    web_processes = _descendants_named(launcher.process.pid, "WebKitWebProces")
+    check(web_processes, "no web process found under the launcher")
+    after = launcher.last_seq()
+    for pid in web_processes:
+        os.kill(pid, signal.SIGKILL)
+    launcher.wait_report("the page to load again after its web process was killed",
+                         lambda r: r["event"] == "load" and r["page"] == "plain", after)
+    check(launcher.process.poll() is None, "the launcher ended with its web process")
+
+
+def _descendants_named(root, name):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)
+            parent = int(fields[1].split()[1])
+            command = fields[0].split("(", 1)[1]
+        except (FileNotFoundError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append((int(entry), command))
+    found, queue = [], [root]
+    while queue:
+        for pid, command in children.get(queue.pop(), []):
+            queue.append(pid)
+            if command == name:
+                found.append(pid)
+    return found
+
+
+# --- start-up failures and the console fallback
+
+def case_startup_alert(desktop):
+    empty = os.path.join(desktop.root, "no-resources")
+    os.makedirs(empty)
+    launcher = desktop.start(wait_window=False, VYN_RESOURCES=empty)
+    dialog = wait_for("the start-up alert", lambda: launcher.all_windows(), START_LIMIT)[0]
+    check(not launcher.windows(), "a main window opened although start-up failed")
+    check(launcher.process.poll() is None, "the launcher did not wait for the alert")
+    desktop.focus(dialog)
+    desktop.key("Return")
+    check(launcher.wait_exit() == 0, "the launcher did not end with status 0 after the alert")
+
+
+def case_no_display(desktop):
+    launcher = desktop.start(wait_window=False)
+    line = f"VYN Invoice is running at http://127.0.0.1:{launcher.port}\n"
+    wait_for("the console backend's line", lambda: line in desktop.log(launcher, "stdout"),
+             START_LIMIT)
+    check(launcher.process.poll() is None, "the console backend did not keep running")
+    launcher.remember_backend()
+
+    failing = desktop.start(wait_window=False, VYN_RESOURCES=os.path.join(desktop.root, "none"),
+                            VYN_PORT="0")
+    check(failing.wait_exit() == 0, "a failed start without a display did not end with status 0")
+    check("VYN Invoice\n" in desktop.log(failing, "stderr"),
+          "the start-up alert did not reach standard error")
+
+
+def case_display_lost(desktop):
+    launcher = desktop.start()
+    backend = launcher.backend_pid
+    desktop.xvfb.kill()
+    launcher.wait_exit()
+    wait_for("the back-end to be killed with the display", lambda: not _alive(backend))
+    check(_journal_count(launcher, "server oprit") == 1, "the back-end was not stopped once")
+
+
+CASES = {
+    "windows": case_windows,
+    "second_start": case_second_start,
+    "dialogs": case_dialogs,
+    "new_windows": case_new_windows,
+    "download": case_download,
+    "file_input": case_file_input,
+    "web_process_crash": case_web_process_crash,
+    "startup_alert": case_startup_alert,
+    "no_display": case_no_display,
+    "display_lost": case_display_lost,
+}
+HEADLESS_CASES = {"no_display"}
+
+
+def main():
+    binary, output_dir, name = sys.argv[1:4]
+    case = CASES[name]
+
+    def stop(signum, frame):
+        raise Failure(f"stopped by signal {signum}")
+    signal.signal(signal.SIGTERM, stop)
+    with Desktop(binary, output_dir, display=name not in HEADLESS_CASES) as desktop:
+        try:
+            case(desktop)
+        except BaseException:
+            for launcher in desktop.launchers:
+                for log in ("stdout", "stderr"):
+                    text = desktop.log(launcher, log)[-3000:]
+                    if text:
+                        print(f"--- launcher {launcher.process.pid} {log}:\n{text}")
+            raise
+    print(f"gui case {name}: passed")
+
+
+if __name__ == "__main__":
+    main()
