@@ -1,5 +1,7 @@
 #include "lan/lan_config.hpp"
 
+#include "lan/json_members.hpp"
+
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
@@ -8,8 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -17,13 +17,6 @@
 
 namespace vyn {
 namespace {
-
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -50,7 +43,7 @@ bool looksLikeToken(std::string_view text) {
 
 void decodeLanConfig(std::string_view json, LanConfig& config) {
     boost::system::error_code ec;
-    const boost::json::value root = boost::json::parse(json, ec);
+    const boost::json::value root = boost::json::parse(json, ec, {}, lenientJsonOptions());
     if (ec || !root.is_object()) return;
     // Members are applied in file order, so of two spellings of a name the later wins.
     for (const auto& member : root.get_object()) {

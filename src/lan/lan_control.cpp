@@ -5,6 +5,7 @@
 #include "gate/is_loopback.hpp"
 #include "http/answers.hpp"
 #include "http/request_body.hpp"
+#include "lan/json_members.hpp"
 #include "lan/lan_listener.hpp"
 #include "lan/lan_state.hpp"
 #include "lan/lan_status.hpp"
@@ -13,20 +14,12 @@
 #include <boost/json/stream_parser.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 
 namespace vyn {
 namespace {
 
 constexpr std::size_t kControlBodyLimit = 1024;
-
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // At most the first `limit` bytes of the body. A control request is whatever JSON
 // value ends within them; what follows is never looked at.
@@ -54,10 +47,7 @@ bool asksForChange(const http::Exchange& ex) {
 
 ControlRequest decodeControlRequest(std::string_view body) {
     ControlRequest change;
-    boost::json::parse_options options;
-    options.max_depth = kControlBodyLimit; // deeper than a body of this size can nest
-    options.allow_invalid_utf8 = true;
-    boost::json::stream_parser parser({}, options);
+    boost::json::stream_parser parser({}, lenientJsonOptions());
     boost::system::error_code ec;
     parser.write_some(body.data(), body.size(), ec);
     if (ec || !parser.done()) return change;

@@ -59,9 +59,11 @@ bhttp::response<bhttp::string_body> answer(const http::Exchange& ex, bhttp::stat
 
 asio::awaitable<void> pairAndRedirect(http::Exchange& ex, std::string_view token) {
     const std::string location = "/?pair=" + std::string(token);
-    const bool get = ex.header().method() == bhttp::verb::get;
-    auto res = answer(ex, bhttp::status::found, get ? "text/html; charset=utf-8" : "",
-                      get ? redirectPage(location) : "");
+    // A HEAD answer says what a GET would carry, without the body.
+    const auto method = ex.header().method();
+    const bool page = method == bhttp::verb::get || method == bhttp::verb::head;
+    auto res = answer(ex, bhttp::status::found, page ? "text/html; charset=utf-8" : "",
+                      page ? redirectPage(location) : "");
     res.set(bhttp::field::location, location);
     co_await http::writeAnswer(ex, std::move(res));
 }

@@ -33,6 +33,7 @@ TEST(LanConfigDecode, AppliesWhatItCanAndIgnoresTheRest) {
         {R"({"enabled":true,"enabled":false})", false, kTokenA},             // the later one wins
         {R"({"token":"FEDCBA9876543210FEDCBA9876543210"})", false, kTokenA}, // not a token
         {R"({"token":"short"})", false, kTokenA},
+        {"{\"enabled\":true,\"note\":\"\xff\"}", true, kTokenA}, // odd text elsewhere
         {R"({"enabled":true,"token":"fedcba9876543210fedcba9876543210")", false, kTokenA},
         {R"({"enabled":true} x)", false, kTokenA},
         {"", false, kTokenA},
