@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <regex>
+#include <thread>
 
 namespace vyn::test {
 namespace {
@@ -143,6 +146,21 @@ TEST(LauncherStartup, ServerLogHoldsOnlyTheLatestBackendsOutput) {
     const std::string log = readFile(logPath);
     EXPECT_NE(log.find(startLine(info->pid)), std::string::npos) << log;
     EXPECT_EQ(log.find(startLine(firstPid)), std::string::npos) << log;
+}
+
+// A launcher ended by a signal never stops its back-end; the back-end watches for
+// that itself, so no orphan keeps the database open.
+TEST(LauncherStartup, BackendEndsOnceItsLauncherIsKilled) {
+    RunningLauncher launcher;
+    ASSERT_TRUE(launcher.ok());
+    const auto info = launcher.backendInfo();
+    ASSERT_TRUE(info);
+    ASSERT_EQ(::kill(launcher.process().pid(), SIGKILL), 0);
+    ASSERT_TRUE(launcher.process().waitForEnd(kQuickEnd));
+    // The back-end looks once a second.
+    for (int i = 0; i < 500 && !refusesConnections(info->port()); ++i)
+        std::this_thread::sleep_for(milliseconds(20));
+    EXPECT_TRUE(refusesConnections(info->port()));
 }
 
 TEST(LauncherStartup, SecondCopyOnTheSamePortLeavesTheFirstAlone) {
