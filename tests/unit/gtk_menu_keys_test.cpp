@@ -49,12 +49,13 @@ TEST(GtkMenuKeys, EveryItemOfTheMenuBarMapsToLinuxKeys) {
 }
 
 TEST(GtkMenuKeys, OnlyHideOthersIsLeftOut) {
-    for (const auto& menu : mainMenu("VYN Invoice", Language::English).menus)
-        for (const auto& item : menu.items)
-            if (!item.isSeparator)
-                EXPECT_EQ(shownOnLinux(item.action),
-                          item.action != MenuAction::hideOtherApplications)
-                    << item.title;
+    for (const auto& menu : mainMenu("VYN Invoice", Language::English).menus) {
+        for (const auto& item : menu.items) {
+            if (item.isSeparator) continue;
+            EXPECT_EQ(shownOnLinux(item.action), item.action != MenuAction::hideOtherApplications)
+                << item.title;
+        }
+    }
 }
 
 } // namespace
