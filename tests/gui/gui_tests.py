@@ -221,6 +221,19 @@ def case_new_windows(desktop):
     check(printed["href"].endswith("/gui/page/printable?id=7&auto=1"),
           "the sub-frame's page opened at " + printed["href"])
 
+    # In its own window the page is the top frame: print() reaches the print dialog, and
+    # printing to a file names the file after the page's title.
+    own = [w for w in launcher.windows() if w not in windows and w not in (browser, frame)][0]
+    desktop.click_centre(own)
+    dialog = launcher.wait_dialog()
+    time.sleep(1)  # the dialog lists its printers once shown
+    desktop.focus(dialog)
+    desktop.key("Down")  # the first printer: Print to File
+    desktop.key("Return")
+    pdf = os.path.join(desktop.home, "Test printable.pdf")
+    wait_for("the page to be printed to a file named after its title",
+             lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0)
+
 
 # --- a download placed with the save dialog, replacing a file that is there
 
@@ -350,9 +363,41 @@ def case_display_lost(desktop):
     launcher = desktop.start()
     backend = launcher.backend_pid
     desktop.xvfb.kill()
-    launcher.wait_exit()
+    check(launcher.wait_exit() == 0, "the launcher did not end with status 0 with its display")
     wait_for("the back-end to be killed with the display", lambda: not _alive(backend))
     check(_journal_count(launcher, "server oprit") == 1, "the back-end was not stopped once")
+
+
+# --- installing: the launcher in its folder with the Resources, a command, the desktop
+# entry and the icon; the installed launcher finds its back-end
+
+def case_install(desktop):
+    build_dir = os.path.dirname(os.path.dirname(desktop.binary))
+    staged = os.path.join(desktop.root, "staged")
+    prefix = "/opt/vyn-test"
+    subprocess.run(["cmake", "--install", build_dir, "--prefix", prefix], check=True,
+                   env=dict(os.environ, DESTDIR=staged), capture_output=True, timeout=120)
+    root = staged + prefix
+    launcher = os.path.join(root, "lib", "vyn-invoice", "bin", "vyn-invoice")
+    check(os.access(launcher, os.X_OK), "the launcher was not installed")
+    check(os.path.isfile(os.path.join(root, "lib", "vyn-invoice", "Resources", "app", "run.py")),
+          "the back-end was not installed beside the launcher")
+    check(os.readlink(os.path.join(root, "bin", "vyn-invoice")) ==
+          prefix + "/lib/vyn-invoice/bin/vyn-invoice", "bin/vyn-invoice does not lead to it")
+    entry = open(os.path.join(root, "share", "applications",
+                              "com.vynsoft.VYNInvoice.desktop")).read().splitlines()
+    check(f"Exec={prefix}/lib/vyn-invoice/bin/vyn-invoice" in entry,
+          "the desktop entry does not start the installed launcher")
+    check("Icon=com.vynsoft.VYNInvoice" in entry and "Name=VYN Invoice" in entry,
+          "the desktop entry lacks its name or icon")
+    check(os.path.isfile(os.path.join(root, "share", "icons", "hicolor", "scalable", "apps",
+                                      "com.vynsoft.VYNInvoice.svg")), "the icon was not installed")
+    desktop.binary = launcher
+    installed = desktop.start(wait_window=False, first_page=None, VYN_NOUI="1")
+    wait_for("the installed launcher to run with its back-end",
+             lambda: f"running at http://127.0.0.1:{installed.port}" in
+             desktop.log(installed, "stdout") or desktop._ended(installed), START_LIMIT)
+    installed.remember_backend()
 
 
 CASES = {
@@ -366,8 +411,9 @@ CASES = {
     "startup_alert": case_startup_alert,
     "no_display": case_no_display,
     "display_lost": case_display_lost,
+    "install": case_install,
 }
-HEADLESS_CASES = {"no_display"}
+HEADLESS_CASES = {"no_display", "install"}
 
 
 def main():
