@@ -25,7 +25,7 @@ TEST(IsLoopback, ByRemoteAddressText) {
         {"[::ffff:10.0.0.1]:80", false},
         {"localhost:80", false},       // names are not addresses
         {"127.000.000.001:80", false}, // leading zeros are not dotted decimal
-        {"[127.0.0.1]:80", false},
+        {"[127.0.0.1]:80", true},  // brackets are allowed around any host
         {"", false},
     };
     for (const auto& [address, expected] : cases)
