@@ -10,6 +10,7 @@ import signal
 import subprocess
 import sys
 import time
+import urllib.parse
 
 from desktop import (SCREEN_HEIGHT, SCREEN_WIDTH, START_LIMIT, TITLE, Desktop, Failure,
                      wait_for)
@@ -212,7 +213,24 @@ def case_new_windows(desktop):
     time.sleep(1)
     check(len(launcher.windows()) == count, "an external address opened a native window")
 
+    # A link in the main frame to an external address goes to the browser and the window
+    # keeps its page; a sub-frame's external address loads inside the page instead.
+    link = "http://example.invalid/vyn-link"
+    inside = "http://example.invalid/vyn-frame"
+    links, _ = open_window_on(launcher, desktop, "/gui/page/links?target=" + urllib.parse.quote(
+        link, safe="") + "&frame=" + urllib.parse.quote(inside, safe=""), home)
+    after = launcher.last_seq()
+    desktop.click_centre(links)
+    wait_for("the link's address to reach the desktop's browser",
+             lambda: link in desktop.opened_urls())
+    check(inside not in desktop.opened_urls(), "a sub-frame's address was handed to the browser")
+    desktop.key("ctrl+r", window=links)
+    reloaded = launcher.wait_report("the window to still show its page",
+                                    lambda r: r["event"] == "load", after)
+    check(reloaded["page"] == "links", "the window left its page for " + reloaded["href"])
+
     frame, _ = open_window_on(launcher, desktop, "/gui/page/printframe", home)
+    before = set(launcher.windows())
     after = launcher.last_seq()
     desktop.click_centre(frame)
     printed = launcher.wait_report(
@@ -223,7 +241,8 @@ def case_new_windows(desktop):
 
     # In its own window the page is the top frame: print() reaches the print dialog, and
     # printing to a file names the file after the page's title.
-    own = [w for w in launcher.windows() if w not in windows and w not in (browser, frame)][0]
+    own = launcher.wait_windows(len(before) + 1)
+    own = next(w for w in own if w not in before)
     desktop.click_centre(own)
     dialog = launcher.wait_dialog()
     time.sleep(1)  # the dialog lists its printers once shown

@@ -19,6 +19,8 @@ those reports back. Served only with VYN_STANDIN_TEST=1.
         printable              a click anywhere calls print()
         printframe             a sub-frame at printable?id=7#top filling the page
         download?name=N        a click anywhere follows a link to the attachment N
+        links?target=U&frame=F  a sub-frame loading F, and a link to U that a click
+                               anywhere follows
         fileinput              a click anywhere opens the file input (several files);
                                reports {"event": "files", "names"} when files are chosen
 """
@@ -71,6 +73,10 @@ document.getElementById('go').onclick = function () { window.print(); };</script
     "printframe": """<iframe src="/gui/page/printable?id=7#top" style="{fill}"></iframe>""",
     "download": """<a id="go" style="{fill};display:block" href="/gui/attachment?name={name}">Get
 the attachment</a>""",
+    "links": """<iframe id="frame" style="width:200px;height:100px"></iframe>
+<a id="go" style="{fill};display:block;top:120px">Follow the link</a><script>
+document.getElementById('frame').src = QUERY.frame;
+document.getElementById('go').href = QUERY.target;</script>""",
     "fileinput": """<input id="files" type="file" multiple style="{fill}"><script>
 document.getElementById('files').onchange = function () {
   var names = [];
