@@ -349,7 +349,9 @@ class Desktop:
     def click_centre(self, window):
         x, y, width, height = self.geometry(window)
         self.focus(window)
-        self.xdotool("mousemove", "--sync", str(x + width // 2), str(y + height // 2))
+        # Not --sync: that waits for the pointer to move, and it may be there already. The
+        # server takes the move before the click all the same.
+        self.xdotool("mousemove", str(x + width // 2), str(y + height // 2))
         self.xdotool("click", "1")
 
     def focused(self):

@@ -281,6 +281,18 @@ def case_download(desktop):
              lambda: open(target).read() == "VYN attachment invoice-7.txt\n")
     launcher.wait_no_dialog()
 
+    # Cancelling the dialog writes nothing, and a cancelled download is no failure to report.
+    desktop.click_centre(page)
+    chooser = launcher.wait_dialog()
+    time.sleep(1)
+    desktop.focus(chooser)
+    desktop.key("Escape")
+    launcher.wait_no_dialog()
+    time.sleep(2)  # room for a failure alert that must not come
+    check(set(launcher.all_windows()) == set(launcher.windows()),
+          "a cancelled download showed an alert")
+    check(os.listdir(desktop.downloads) == [], "a cancelled download wrote a file")
+
 
 # --- a file input's chooser
 
