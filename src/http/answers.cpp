@@ -13,7 +13,8 @@ bool statusAllowsBody(unsigned status) {
 
 asio::awaitable<void> writeAnswer(Exchange& ex, bhttp::response<bhttp::string_body> response) {
     response.version(ex.header().version() == 10 ? 10 : 11);
-    for (const auto& [name, value] : ex.context.answerFields) response.insert(name, value);
+    for (const auto& [name, value] : ex.context.answerFields)
+        response.insert(name, value);
     if (!statusAllowsBody(response.result_int())) response.body().clear();
     response.prepare_payload();
     const bool reusable = connectionReusable(ex);

@@ -24,6 +24,12 @@ std::optional<bhttp::status> refusalFor(const error_code& ec) {
     return bhttp::status::bad_request;
 }
 
+// A request whose Transfer-Encoding does not end in chunked has a body of unknowable
+// length; taking it for bodiless would read its body as the next request.
+bool lengthUnknowable(const bhttp::request_parser<bhttp::empty_body>& parser) {
+    return !parser.chunked() && parser.get().count(bhttp::field::transfer_encoding) != 0;
+}
+
 asio::awaitable<void> writeRefusal(tcp::socket& socket, bhttp::status status) {
     bhttp::response<bhttp::string_body> response{status, 11};
     response.set(bhttp::field::content_type, "text/plain; charset=utf-8");
@@ -94,6 +100,11 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
         }
         // An answer, or an event stream, may take as long as it takes.
         stream.expires_never();
+        if (lengthUnknowable(parser)) {
+            co_await writeRefusal(stream.socket(), bhttp::status::bad_request);
+            unreadInput = true;
+            break;
+        }
 
         Exchange ex{.stream = stream,
                     .buffer = buffer,

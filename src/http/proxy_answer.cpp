@@ -26,16 +26,16 @@ class AnswerWriter {
     AnswerWriter(tcp::socket& client, bhttp::response<bhttp::buffer_body>& answer)
         : client_(client), answer_(answer), serializer_(answer) {}
 
-    // The header alone, for a body whose first bytes have not arrived yet.
-    asio::awaitable<error_code> header() {
-        auto [ec, n] = co_await bhttp::async_write_header(client_, serializer_,
-                                                          asio::as_tuple(asio::use_awaitable));
-        co_return ec;
-    }
-
     // A piece of the body, after the header if that has not gone out; `more` false
-    // ends the body.
+    // ends the body. With no bytes and more to come, the header goes out alone, so
+    // the client learns of an answer whose body has not begun to arrive.
     asio::awaitable<error_code> piece(asio::const_buffer bytes, bool more) {
+        if (bytes.size() == 0 && more) {
+            if (serializer_.is_header_done()) co_return error_code{};
+            auto [ec, n] = co_await bhttp::async_write_header(client_, serializer_,
+                                                              asio::as_tuple(asio::use_awaitable));
+            co_return ec;
+        }
         auto& body = answer_.body();
         body.data = bytes.size() == 0 ? nullptr : const_cast<void*>(bytes.data());
         body.size = bytes.size();
@@ -58,9 +58,8 @@ asio::awaitable<RelayResult> relayLength(AnswerWriter& writer, BackendConnection
     // Bytes that came with the header go out with it, in one write.
     const auto first = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, buffer.size()));
     remaining -= first;
-    const auto ec = first > 0 ? co_await writer.piece({buffer.cdata().data(), first}, remaining > 0)
-                              : co_await writer.header();
-    if (ec) co_return RelayResult::clientFailed;
+    if (co_await writer.piece({buffer.cdata().data(), first}, remaining > 0))
+        co_return RelayResult::clientFailed;
     buffer.consume(first);
     while (remaining > 0) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, kBodyPiece));
@@ -96,10 +95,8 @@ asio::awaitable<RelayResult> relayChunked(AnswerWriter& writer, BackendConnectio
     parser.on_chunk_body(backend.chunkSink);
     parser.eager(true); // one piece per read from the back-end, however many chunks it holds
     if (decodeBuffered(parser, backend.buffer)) co_return RelayResult::backendFailed;
-    const auto ec = bytes.empty() && !parser.is_done()
-                        ? co_await writer.header()
-                        : co_await writer.piece(asio::buffer(bytes), !parser.is_done());
-    if (ec) co_return RelayResult::clientFailed;
+    if (co_await writer.piece(asio::buffer(bytes), !parser.is_done()))
+        co_return RelayResult::clientFailed;
     while (!parser.is_done()) {
         bytes.clear();
         auto [readError, n] = co_await bhttp::async_read_some(
@@ -114,9 +111,7 @@ asio::awaitable<RelayResult> relayChunked(AnswerWriter& writer, BackendConnectio
 
 asio::awaitable<RelayResult> relayUntilClose(AnswerWriter& writer, BackendConnection& backend) {
     auto& buffer = backend.buffer;
-    const auto ec =
-        buffer.size() > 0 ? co_await writer.piece(buffer.cdata(), true) : co_await writer.header();
-    if (ec) co_return RelayResult::clientFailed;
+    if (co_await writer.piece(buffer.cdata(), true)) co_return RelayResult::clientFailed;
     buffer.consume(buffer.size());
     for (;;) {
         auto [readError, n] = co_await backend.socket.async_read_some(
@@ -139,7 +134,8 @@ asio::awaitable<RelayResult> relayAnswer(Exchange& ex, BackendConnection& backen
     const auto framing = framingOf(parser);
     bhttp::response<bhttp::buffer_body> answer{std::move(parser.get().base())};
     removeHopByHop(answer);
-    for (const auto& [name, value] : ex.context.answerFields) answer.insert(name, value);
+    for (const auto& [name, value] : ex.context.answerFields)
+        answer.insert(name, value);
     const unsigned version = ex.header().version() == 10 ? 10 : 11;
     answer.version(version);
     bool keepClient = connectionReusable(ex);

@@ -1,6 +1,7 @@
 #include "http/proxy_headers.hpp"
 
 #include <boost/beast/http/rfc7230.hpp>
+#include <boost/container/small_vector.hpp>
 #include <boost/url/parse.hpp>
 
 #include <array>
@@ -24,13 +25,17 @@ std::string addressText(const asio::ip::address& address) {
 } // namespace
 
 void removeHopByHop(bhttp::fields& fields) {
-    // The headers that Connection names go first, while its values still exist.
+    // The headers that Connection names are gathered first: erasing while walking
+    // the Connection values could erase the very field the walk ends at. The names
+    // stay valid views until Connection itself goes, last.
+    boost::container::small_vector<beast::string_view, 8> named;
     for (auto [it, end] = fields.equal_range(bhttp::field::connection); it != end; ++it) {
         for (const auto& token : bhttp::token_list(it->value())) {
-            // Erasing Connection itself now would pull the list from under the loop.
-            if (!beast::iequals(token, "connection")) fields.erase(token);
+            if (!beast::iequals(token, "connection")) named.push_back(token);
         }
     }
+    for (const auto& name : named)
+        fields.erase(name);
     static constexpr std::array kHopByHop{
         bhttp::field::connection,
         bhttp::field::proxy_connection,

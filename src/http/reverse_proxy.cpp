@@ -63,7 +63,8 @@ asio::awaitable<void> switchProtocols(Exchange& ex, BackendConnection& backend,
     const std::string protocol{header[bhttp::field::upgrade]};
     bhttp::response<bhttp::buffer_body> answer{std::move(header.base())};
     removeHopByHop(answer);
-    for (const auto& [name, value] : ex.context.answerFields) answer.insert(name, value);
+    for (const auto& [name, value] : ex.context.answerFields)
+        answer.insert(name, value);
     answer.set(bhttp::field::connection, "Upgrade");
     answer.set(bhttp::field::upgrade, protocol);
     answer.version(11);
