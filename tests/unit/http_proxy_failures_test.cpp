@@ -1,0 +1,205 @@
+// The reverse proxy when things go wrong: a back-end that refuses or breaks, a
+// pooled connection that the back-end closed, a client that goes away; and the
+// pool's reuse of one back-end connection.
+#include "support/http_proxy_fixture.hpp"
+
+#include <boost/asio/experimental/awaitable_operators.hpp>
+
+#include <gtest/gtest.h>
+
+namespace vyn {
+namespace {
+
+using namespace asio::experimental::awaitable_operators;
+using test::ProxyFixture;
+using test::rawGet;
+
+class ProxyFailures : public ProxyFixture {};
+
+constexpr const char* kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+
+void expectBadGateway(const bhttp::response<bhttp::string_body>& answer) {
+    EXPECT_EQ(answer.result(), bhttp::status::bad_gateway);
+    EXPECT_EQ(answer.body(), "");
+    EXPECT_EQ(answer[bhttp::field::content_length], "0");
+}
+
+TEST_F(ProxyFailures, ARefusingBackendGets502AndTheConnectionGoesOn) {
+    test::TestListener closed(io.get_executor());
+    const auto refusing = closed.endpoint();
+    closed.close();
+    startProxy({}, refusing);
+    run([&]() -> asio::awaitable<void> {
+        auto client = co_await test::connectTo(proxyAddress());
+        beast::flat_buffer buffer;
+        for (int i = 0; i < 2; ++i) {
+            co_await test::sendRaw(client, rawGet("/"));
+            expectBadGateway(co_await test::receiveResponse(client, buffer));
+        }
+    }());
+}
+
+TEST_F(ProxyFailures, ABackendBreakingBeforeItsAnswerGets502ThenTheNextRequestIsServed) {
+    startProxy();
+    const std::string breaks[] = {
+        "",                                             // closes without a word
+        "HTTP/1.1 200 OK\r\nContent-Le",                // closes in the middle of the header
+        "HTTP/1.1 200 OK\r\nContent-Length: x\r\n\r\n", // sends a header that does not parse
+    };
+    for (const auto& partial : breaks) {
+        run([&]() -> asio::awaitable<void> {
+            auto client = co_await test::connectTo(proxyAddress());
+            beast::flat_buffer clientBuffer, backendBuffer;
+            co_await test::sendRaw(client, rawGet("/"));
+            {
+                auto upstream = co_await backend.accept();
+                co_await test::receiveRequest(upstream, backendBuffer);
+                co_await test::sendRaw(upstream, partial);
+            }
+            expectBadGateway(co_await test::receiveResponse(client, clientBuffer));
+
+            co_await test::sendRaw(client, rawGet("/again"));
+            auto upstream = co_await backend.accept();
+            beast::flat_buffer fresh;
+            co_await test::receiveRequest(upstream, fresh);
+            co_await test::sendRaw(upstream, kOk);
+            EXPECT_EQ((co_await test::receiveResponse(client, clientBuffer)).body(), "ok");
+        }());
+    }
+}
+
+TEST_F(ProxyFailures, ABackendBreakingInTheBodyClosesTheClientConnection) {
+    startProxy();
+    run([&]() -> asio::awaitable<void> {
+        auto client = co_await test::connectTo(proxyAddress());
+        beast::flat_buffer clientBuffer, backendBuffer;
+        co_await test::sendRaw(client, rawGet("/"));
+        {
+            auto upstream = co_await backend.accept();
+            co_await test::receiveRequest(upstream, backendBuffer);
+            co_await test::sendRaw(upstream, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
+        }
+        bhttp::response_parser<bhttp::string_body> parser;
+        client.expires_after(test::kStepLimit);
+        co_await bhttp::async_read_header(client, clientBuffer, parser, asio::use_awaitable);
+        EXPECT_EQ(parser.get().result_int(), 200u);
+        auto [ec, n] = co_await bhttp::async_read(client, clientBuffer, parser,
+                                                  asio::as_tuple(asio::use_awaitable));
+        EXPECT_EQ(ec, bhttp::error::partial_message);
+    }());
+}
+
+TEST_F(ProxyFailures, SequentialRequestsShareOneBackendConnection) {
+    startProxy();
+    constexpr int kRequests = 5;
+    run([&]() -> asio::awaitable<void> {
+        auto clientSide = [&]() -> asio::awaitable<void> {
+            for (int connection = 0; connection < 2; ++connection) {
+                auto client = co_await test::connectTo(proxyAddress());
+                beast::flat_buffer buffer;
+                for (int i = connection; i < kRequests; i += 2) {
+                    co_await test::sendRaw(client, rawGet("/" + std::to_string(i)));
+                    EXPECT_EQ((co_await test::receiveResponse(client, buffer)).body(), "ok");
+                }
+            }
+        };
+        auto backendSide = [&]() -> asio::awaitable<void> {
+            // Only one connection is ever accepted: a second one would leave a
+            // request unanswered and the client's wait would run out.
+            auto upstream = co_await backend.accept();
+            beast::flat_buffer buffer;
+            for (int i = 0; i < kRequests; ++i) {
+                co_await test::receiveRequest(upstream, buffer);
+                co_await test::sendRaw(upstream, kOk);
+            }
+        };
+        co_await (clientSide() && backendSide());
+    }());
+    EXPECT_EQ(backend.acceptedCount(), 1);
+}
+
+TEST_F(ProxyFailures, APooledConnectionTheBackendClosedIsReplaced) {
+    startProxy();
+    run([&]() -> asio::awaitable<void> {
+        auto client = co_await test::connectTo(proxyAddress());
+        beast::flat_buffer clientBuffer;
+        {
+            co_await test::sendRaw(client, rawGet("/1"));
+            auto upstream = co_await backend.accept();
+            beast::flat_buffer buffer;
+            co_await test::receiveRequest(upstream, buffer);
+            co_await test::sendRaw(upstream, kOk);
+            EXPECT_EQ((co_await test::receiveResponse(client, clientBuffer)).body(), "ok");
+        } // the back-end ends its idle connection
+        co_await test::sendRaw(client, rawGet("/2"));
+        auto upstream = co_await backend.accept();
+        beast::flat_buffer buffer;
+        co_await test::receiveRequest(upstream, buffer);
+        co_await test::sendRaw(upstream, kOk);
+        EXPECT_EQ((co_await test::receiveResponse(client, clientBuffer)).body(), "ok");
+    }());
+}
+
+TEST_F(ProxyFailures, ARequestLostOnAClosingPooledConnectionIsResentOnlyWhenSafe) {
+    startProxy();
+    struct Case {
+        std::string request;
+        unsigned status;
+    };
+    const Case cases[] = {
+        {rawGet("/again"), 200},
+        {"POST /once HTTP/1.1\r\nHost: h\r\nContent-Length: 1\r\n\r\nx", 502},
+    };
+    for (const auto& [request, status] : cases) {
+        run([&]() -> asio::awaitable<void> {
+            auto client = co_await test::connectTo(proxyAddress());
+            beast::flat_buffer clientBuffer;
+            co_await test::sendRaw(client, rawGet("/1"));
+            auto first = co_await backend.accept();
+            beast::flat_buffer firstBuffer;
+            co_await test::receiveRequest(first, firstBuffer);
+            co_await test::sendRaw(first, kOk);
+            co_await test::receiveResponse(client, clientBuffer);
+
+            // The back-end closes the pooled connection just as the request arrives.
+            co_await test::sendRaw(client, request);
+            co_await test::receiveRequest(first, firstBuffer);
+            first.socket().close();
+            if (status == 200) {
+                auto second = co_await backend.accept();
+                beast::flat_buffer buffer;
+                EXPECT_EQ((co_await test::receiveRequest(second, buffer)).target(), "/again");
+                co_await test::sendRaw(second, kOk);
+            }
+            EXPECT_EQ((co_await test::receiveResponse(client, clientBuffer)).result_int(), status)
+                << request;
+        }());
+    }
+}
+
+TEST_F(ProxyFailures, AClientThatGoesAwayClosesTheBackendConnection) {
+    startProxy();
+    for (const bool answerBegun : {false, true}) {
+        SCOPED_TRACE(answerBegun ? "while the answer streams" : "while the answer is awaited");
+        run([&]() -> asio::awaitable<void> {
+            auto client = co_await test::connectTo(proxyAddress());
+            beast::flat_buffer clientBuffer, backendBuffer;
+            co_await test::sendRaw(client, rawGet("/events"));
+            auto upstream = co_await backend.accept();
+            co_await test::receiveRequest(upstream, backendBuffer);
+            if (answerBegun) {
+                co_await test::sendRaw(upstream, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n"
+                                                 "\r\n5\r\nfirst\r\n");
+                bhttp::response_parser<bhttp::string_body> parser;
+                client.expires_after(test::kStepLimit);
+                co_await bhttp::async_read_header(client, clientBuffer, parser,
+                                                  asio::use_awaitable);
+            }
+            client.socket().close();
+            EXPECT_TRUE(co_await test::peerCloses(upstream, backendBuffer));
+        }());
+    }
+}
+
+} // namespace
+} // namespace vyn
