@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace vyn {
@@ -18,14 +19,22 @@ boost::system::result<tcp::acceptor> listenOnAllInterfaces(asio::io_context& io,
     // Never narrowed to 16 bits: 65537 must not quietly become port 1.
     if (port < 0 || port > 65535) return asio::error::invalid_argument;
     const tcp::endpoint where(asio::ip::address_v4::any(), static_cast<unsigned short>(port));
-    tcp::acceptor acceptor(io);
+    // The event loop's reactor is made with the first socket, and that can throw
+    // when the process has run out of descriptors.
+    std::optional<tcp::acceptor> made;
+    try {
+        made.emplace(io);
+    } catch (const boost::system::system_error& error) {
+        return error.code();
+    }
+    tcp::acceptor& acceptor = *made;
     boost::system::error_code ec;
     if (acceptor.open(where.protocol(), ec); ec) return ec;
     // Lets a restarted launcher take its port back while old connections linger.
     if (acceptor.set_option(tcp::acceptor::reuse_address(true), ec); ec) return ec;
     if (acceptor.bind(where, ec); ec) return ec;
     if (acceptor.listen(asio::socket_base::max_listen_connections, ec); ec) return ec;
-    return acceptor;
+    return std::move(acceptor);
 }
 
 void startLAN() {
