@@ -56,7 +56,7 @@ def case_windows(desktop):
           "the window does not ask for its minimum size: " + hints)
     # For a person to look at: the start page once the web view has drawn it.
     wait_for("the start page to be drawn",
-             lambda: _colours(desktop.screenshot(first, "main-window.png")) > 100, START_LIMIT,
+             lambda: _colours(desktop.screenshot(first, "main-window.png")) > 20, START_LIMIT,
              pause=1)
 
     second, loaded = open_window_on(launcher, desktop, "/gui/page/plain", first)
@@ -92,8 +92,12 @@ def case_windows(desktop):
 
 
 def _colours(picture):
-    return int(subprocess.run(["convert", picture, "-format", "%k", "info:"], capture_output=True,
-                              text=True, timeout=30).stdout or 0)
+    """How many colours the web view shows: the part of the window under the menu bar,
+    one colour until the page is drawn."""
+    return int(subprocess.run(["convert", picture, "-gravity", "south", "-crop",
+                               f"{CONTENT_WIDTH}x{CONTENT_HEIGHT - 40}+0+0", "+repage",
+                               "-format", "%k", "info:"], capture_output=True, text=True,
+                              timeout=30).stdout or 0)
 
 
 def _journal_count(launcher, message):
