@@ -42,9 +42,15 @@ void startLAN() {
     const std::lock_guard guard(lan.lock);
     if (lan.listener || !lan.settings.enabled) return;
 
-    auto& io = lanIoThreads().context();
-    auto acceptor = listenOnAllInterfaces(io, lanPortFrom(std::getenv("VYN_LAN_PORT")));
-    if (!acceptor) acceptor = listenOnAllInterfaces(io, 0); // the system picks a free port
+    const auto listen = [](std::int64_t port) -> boost::system::result<tcp::acceptor> {
+        try { // the event loop is made on the first start, and needs descriptors too
+            return listenOnAllInterfaces(lanIoThreads().context(), port);
+        } catch (const boost::system::system_error& error) {
+            return error.code();
+        }
+    };
+    auto acceptor = listen(lanPortFrom(std::getenv("VYN_LAN_PORT")));
+    if (!acceptor) acceptor = listen(0); // the system picks a free port
     if (!acceptor) {
         lan.lastError = acceptor.error().message();
         logLine("network access: " + lan.lastError);
