@@ -64,7 +64,9 @@ class LanListenerState : public ::testing::Test {
 };
 
 TEST_F(LanListenerState, FailedStartKeepsTheErrorUntilAStartSucceeds) {
-    lanIoThreads(); // its event loop needs descriptors of its own; made before they run out
+    // The event loop and its reactor need descriptors of their own; both are made
+    // here, before the descriptors run out.
+    { tcp::acceptor warm(lanIoThreads().context()); }
 
     // With no descriptor left, neither listen attempt can make a socket.
     rlimit limits{};
