@@ -99,9 +99,14 @@ asio::awaitable<RelayResult> relayChunked(AnswerWriter& writer, BackendConnectio
         co_return RelayResult::clientFailed;
     while (!parser.is_done()) {
         bytes.clear();
-        auto [readError, n] = co_await bhttp::async_read_some(
-            backend.socket, backend.buffer, parser, asio::as_tuple(asio::use_awaitable));
+        // Raw reads, decoded here: Beast's own read_some keeps reading while the
+        // parser wants the CRLF after a chunk, which would hold that chunk back
+        // until the back-end sends the next one.
+        auto [readError, n] = co_await backend.socket.async_read_some(
+            backend.buffer.prepare(kBodyPiece), asio::as_tuple(asio::use_awaitable));
         if (readError) co_return RelayResult::backendFailed;
+        backend.buffer.commit(n);
+        if (decodeBuffered(parser, backend.buffer)) co_return RelayResult::backendFailed;
         if (bytes.empty() && !parser.is_done()) continue;
         if (co_await writer.piece(asio::buffer(bytes), !parser.is_done()))
             co_return RelayResult::clientFailed;
