@@ -26,16 +26,24 @@ connectBackend(const tcp::endpoint& target);
 
 class BackendPool {
   public:
-    explicit BackendPool(std::size_t maxIdle) : maxIdle_(maxIdle) {}
+    explicit BackendPool(std::size_t maxIdle);
     // The most recently used idle connection that the back-end has not closed
     // meanwhile, or null.
     std::unique_ptr<BackendConnection> take();
     // Keeps a connection that has finished an exchange cleanly.
     void give(std::unique_ptr<BackendConnection> connection);
 
+    // The idle connections, shared with the event loops whose sockets they hold: a
+    // loop that shuts down closes its own while it still can, even if the pool
+    // outlives it.
+    struct Idle {
+        std::mutex mutex; // held only to push or pop, never across a wait
+        std::vector<std::unique_ptr<BackendConnection>> connections;
+        std::vector<const asio::execution_context*> loopsTold;
+    };
+
   private:
-    std::mutex mutex_; // held only to push or pop, never across a wait
-    std::vector<std::unique_ptr<BackendConnection>> idle_;
+    std::shared_ptr<Idle> idle_;
     std::size_t maxIdle_;
 };
 
