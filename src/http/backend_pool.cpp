@@ -77,7 +77,7 @@ connectBackend(const tcp::endpoint& target) {
 BackendPool::BackendPool(std::size_t maxIdle)
     : idle_(std::make_shared<Idle>()), maxIdle_(maxIdle) {}
 
-std::unique_ptr<BackendConnection> BackendPool::take() {
+std::unique_ptr<BackendConnection> BackendPool::take(bool checkOpen) {
     for (;;) {
         std::unique_ptr<BackendConnection> connection;
         {
@@ -86,7 +86,7 @@ std::unique_ptr<BackendConnection> BackendPool::take() {
             connection = std::move(idle_->connections.back());
             idle_->connections.pop_back();
         }
-        if (stillOpen(connection->socket)) return connection;
+        if (!checkOpen || stillOpen(connection->socket)) return connection;
     }
 }
 

@@ -27,9 +27,10 @@ connectBackend(const tcp::endpoint& target);
 class BackendPool {
   public:
     explicit BackendPool(std::size_t maxIdle);
-    // The most recently used idle connection that the back-end has not closed
-    // meanwhile, or null.
-    std::unique_ptr<BackendConnection> take();
+    // The most recently used idle connection, or null. With `checkOpen`, only one
+    // that the back-end has not closed meanwhile, at the cost of a system call: for
+    // requests that could not be sent a second time on a fresh connection.
+    std::unique_ptr<BackendConnection> take(bool checkOpen);
     // Keeps a connection that has finished an exchange cleanly.
     void give(std::unique_ptr<BackendConnection> connection);
 

@@ -26,6 +26,7 @@ class ClientWatch {
     struct State {
         tcp::socket* client = nullptr;
         tcp::socket* backend = nullptr;
+        char peeked = 0;
         bool watching = false;
         bool waitPending = false;
         bool gone = false;

@@ -1,5 +1,6 @@
 #include "http/connection.hpp"
 
+#include "http/header_deadline.hpp"
 #include "http/request_body.hpp"
 
 #include <chrono>
@@ -80,6 +81,7 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
     if (ec) co_return;
     beast::tcp_stream stream{std::move(socket)};
     beast::flat_buffer buffer;
+    HeaderDeadline deadline(stream.socket(), settings->options.headerTimeout);
     bool unreadInput = false;
 
     for (;;) {
@@ -87,19 +89,18 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
         parser.header_limit(static_cast<std::uint32_t>(settings->options.headerLimit));
         parser.body_limit(boost::none); // bodies are streamed, never held whole
         // Covers both the wait for the next request and the reading of its header.
-        stream.expires_after(settings->options.headerTimeout);
+        deadline.awaitHeader();
         auto [readError, n] = co_await bhttp::async_read_header(
-            stream, buffer, parser, asio::as_tuple(asio::use_awaitable));
+            stream.socket(), buffer, parser, asio::as_tuple(asio::use_awaitable));
+        // An answer, or an event stream, may take as long as it takes.
+        deadline.headerRead();
         if (readError) {
-            if (const auto status = refusalFor(readError)) {
-                stream.expires_never();
+            if (const auto status = refusalFor(readError); status && !deadline.expired()) {
                 co_await writeRefusal(stream.socket(), *status);
                 unreadInput = true;
             }
             break;
         }
-        // An answer, or an event stream, may take as long as it takes.
-        stream.expires_never();
         if (lengthUnknowable(parser)) {
             co_await writeRefusal(stream.socket(), bhttp::status::bad_request);
             unreadInput = true;

@@ -1,5 +1,6 @@
 #include "http/proxy_answer.hpp"
 
+#include "http/body_splice.hpp"
 #include "http/proxy_headers.hpp"
 #include "http/request_body.hpp"
 
@@ -11,6 +12,9 @@ namespace {
 using boost::system::error_code;
 
 enum class Framing { none, length, chunked, untilClose };
+
+// A body this long is moved inside the kernel where the system allows it.
+constexpr std::uint64_t kSpliceFrom = 256 * 1024;
 
 Framing framingOf(const AnswerParser& parser) {
     if (parser.is_done()) return Framing::none; // HEAD, 204, 304 or an empty body
@@ -25,6 +29,8 @@ class AnswerWriter {
   public:
     AnswerWriter(tcp::socket& client, bhttp::response<bhttp::buffer_body>& answer)
         : client_(client), answer_(answer), serializer_(answer) {}
+
+    tcp::socket& client() { return client_; }
 
     // A piece of the body, after the header if that has not gone out; `more` false
     // ends the body. With no bytes and more to come, the header goes out alone, so
@@ -61,6 +67,19 @@ asio::awaitable<RelayResult> relayLength(AnswerWriter& writer, BackendConnection
     if (co_await writer.piece({buffer.cdata().data(), first}, remaining > 0))
         co_return RelayResult::clientFailed;
     buffer.consume(first);
+    if (remaining >= kSpliceFrom) {
+        // The header is out; the rest of the body has no framing of its own.
+        switch (co_await spliceBody(backend.socket, writer.client(), remaining)) {
+        case SpliceResult::done:
+            co_return RelayResult::done;
+        case SpliceResult::fromFailed:
+            co_return RelayResult::backendFailed;
+        case SpliceResult::toFailed:
+            co_return RelayResult::clientFailed;
+        case SpliceResult::unsupported:
+            break;
+        }
+    }
     while (remaining > 0) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, kBodyPiece));
         auto [readError, n] = co_await backend.socket.async_read_some(

@@ -104,7 +104,10 @@ asio::awaitable<void> ReverseProxy::State::forward(Exchange& ex) const {
     ClientWatch watch{ex.stream.socket()};
     std::optional<AnswerParser> parser;
 
-    auto backend = pool.take();
+    // A pooled connection that the back-end has closed is caught by the resend
+    // below when the request allows it; otherwise it is checked before use.
+    const bool resendable = replayable && safeToResend(ex.header().method());
+    auto backend = pool.take(!resendable);
     bool reused = backend != nullptr;
     for (;;) {
         if (!backend) {

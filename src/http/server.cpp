@@ -1,6 +1,7 @@
 #include "http/server.hpp"
 
 #include "http/connection.hpp"
+#include "http/loop_threads.hpp"
 
 #include <mutex>
 
@@ -18,6 +19,8 @@ struct Server::State : std::enable_shared_from_this<State> {
         : acceptor(std::move(a)), pause(acceptor.get_executor()), settings(std::move(s)) {
         boost::system::error_code ec;
         local = acceptor.local_endpoint(ec);
+        strandPerConnection =
+            !runsOnOneThread(asio::query(acceptor.get_executor(), asio::execution::context));
     }
 
     // The listener is closed from whatever thread calls close(), while the accept
@@ -28,18 +31,21 @@ struct Server::State : std::enable_shared_from_this<State> {
     asio::steady_timer pause;
     bool closed = false;
     tcp::endpoint local;
+    bool strandPerConnection = true;
     std::shared_ptr<const ConnectionSettings> settings;
 
     void acceptNext() {
         const std::lock_guard lock(mutex);
         if (closed) return;
-        // Each connection gets a strand of its own, so its coroutine and the
-        // completions it waits for never run at once on two threads.
-        acceptor.async_accept(
-            asio::make_strand(acceptor.get_executor()),
-            [self = shared_from_this()](boost::system::error_code ec, auto socket) {
-                self->accepted(ec, tcp::socket(std::move(socket)));
-            });
+        // On a loop with several threads each connection gets a strand of its own,
+        // so its coroutine and the completions it waits for never run at once.
+        const auto executor =
+            strandPerConnection ? asio::any_io_executor(asio::make_strand(acceptor.get_executor()))
+                                : acceptor.get_executor();
+        acceptor.async_accept(executor, [self = shared_from_this()](boost::system::error_code ec,
+                                                                    tcp::socket socket) {
+            self->accepted(ec, std::move(socket));
+        });
     }
 
     void accepted(boost::system::error_code ec, tcp::socket socket) {

@@ -33,7 +33,7 @@ class ProxyFixture : public ::testing::Test {
     asio::io_context io;
     TestListener backend{io.get_executor()};
     std::unique_ptr<http::ReverseProxy> proxy;
-    http::IoThreads threads{2};
+    http::IoThreads threads{1}; // as the launcher runs it: no strands
     std::unique_ptr<http::Server> server;
 };
 

@@ -37,11 +37,11 @@ std::string chunked(std::string_view body, std::size_t piece) {
     return out + "0\r\n\r\n";
 }
 
-// Reads the answer's body as it comes until it holds `wanted`.
+// Reads the answer's body as it comes until it holds `size` bytes.
 asio::awaitable<void> receiveBodyUntil(beast::tcp_stream& stream, beast::flat_buffer& buffer,
                                        bhttp::response_parser<bhttp::string_body>& parser,
-                                       std::string_view wanted) {
-    while (parser.get().body().find(wanted) == std::string::npos && !parser.is_done()) {
+                                       std::size_t size) {
+    while (parser.get().body().size() < size && !parser.is_done()) {
         stream.expires_after(test::kStepLimit);
         co_await bhttp::async_read_some(stream, buffer, parser, asio::use_awaitable);
     }
@@ -56,7 +56,12 @@ TEST_F(ProxyStreaming, AnswerPiecesReachTheClientOneByOne) {
         std::string first, second;
         bool backendCloses;
         bool clientKeptOpen;
+        std::string body = "firstsecond"; // as the client reads it
+        std::size_t firstSize = 5;
     };
+    // Large enough that the rest of the body after the header is moved in the kernel
+    // where the system allows it.
+    const std::string large(256 * 1024, 'b');
     const Case cases[] = {
         {"chunked", 11, "Transfer-Encoding: chunked\r\n", "5\r\nfirst\r\n",
          "6\r\nsecond\r\n0\r\n\r\n", false, true},
@@ -65,6 +70,8 @@ TEST_F(ProxyStreaming, AnswerPiecesReachTheClientOneByOne) {
         {"until close, HTTP/1.0 client", 10, "", "first", "second", true, false},
         {"chunked, HTTP/1.0 client", 10, "Transfer-Encoding: chunked\r\n", "5\r\nfirst\r\n",
          "6\r\nsecond\r\n0\r\n\r\n", false, false},
+        {"large length", 11, "Content-Length: " + std::to_string(5 + large.size()) + "\r\n",
+         "first", large, false, true, "first" + large},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,15 +98,14 @@ TEST_F(ProxyStreaming, AnswerPiecesReachTheClientOneByOne) {
                 client.expires_after(test::kStepLimit);
                 co_await bhttp::async_read_header(client, clientBuffer, parser,
                                                   asio::use_awaitable);
-                co_await receiveBodyUntil(client, clientBuffer, parser, "first");
+                co_await receiveBodyUntil(client, clientBuffer, parser, c.firstSize);
                 EXPECT_EQ(parser.get().body(), "first");
                 firstArrived.raise();
-                co_await receiveBodyUntil(client, clientBuffer, parser, "second");
                 if (!parser.is_done()) {
                     client.expires_after(test::kStepLimit);
                     co_await bhttp::async_read(client, clientBuffer, parser, asio::use_awaitable);
                 }
-                EXPECT_EQ(parser.get().body(), "firstsecond");
+                EXPECT_TRUE(parser.get().body() == c.body) << parser.get().body().size();
                 EXPECT_EQ(parser.keep_alive(), c.clientKeptOpen);
                 client.socket().close();
             };
