@@ -16,6 +16,8 @@ bool stillOpen(tcp::socket& socket) {
     return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
+constexpr std::size_t kArrivedRead = 16 * 1024;
+
 asio::execution_context& loopOf(tcp::socket& socket) {
     return asio::query(socket.get_executor(), asio::execution::context);
 }
@@ -62,6 +64,15 @@ class IdleConnectionsCloser : public asio::execution_context::service {
 };
 
 } // namespace
+
+bool receiveArrived(BackendConnection& connection) {
+    const auto space = connection.buffer.prepare(kArrivedRead);
+    const auto n =
+        ::recv(connection.socket.native_handle(), space.data(), space.size(), MSG_DONTWAIT);
+    if (n <= 0) return false;
+    connection.buffer.commit(static_cast<std::size_t>(n));
+    return true;
+}
 
 asio::awaitable<boost::system::result<std::unique_ptr<BackendConnection>>>
 connectBackend(const tcp::endpoint& target) {

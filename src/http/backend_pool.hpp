@@ -20,6 +20,11 @@ struct BackendConnection {
     std::string chunkBytes;
 };
 
+// Takes into the connection's buffer what the back-end has already sent, without
+// waiting; returns whether anything came. End of stream and errors are left for
+// the next read to report.
+bool receiveArrived(BackendConnection& connection);
+
 // Opens a connection to `target`; a refusal comes back at once.
 asio::awaitable<boost::system::result<std::unique_ptr<BackendConnection>>>
 connectBackend(const tcp::endpoint& target);

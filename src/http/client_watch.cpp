@@ -1,6 +1,25 @@
 #include "http/client_watch.hpp"
 
+#include <sys/socket.h>
+
+#include <cerrno>
+
 namespace vyn::http {
+namespace {
+
+enum class ClientState { quiet, sending, gone };
+
+// Called when the client's side turned readable while no request is expected.
+ClientState peekClient(tcp::socket& client) {
+    char byte;
+    const auto n = ::recv(client.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n > 0) return ClientState::sending;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return ClientState::quiet;
+    return ClientState::gone;
+}
+
+} // namespace
 
 void ClientWatch::start(tcp::socket& backend) {
     if (!state_) {
@@ -20,21 +39,30 @@ void ClientWatch::stop() {
 
 void ClientWatch::wait(const std::shared_ptr<State>& state) {
     state->waitPending = true;
-    // A peek rather than a readiness wait: right after a read of the request it
-    // waits for the socket's next event without a system call of its own. It runs
-    // on the client socket's executor, the connection's strand, like the proxy's
-    // coroutine, so the two never touch the state at once.
-    state->client->async_receive(
-        asio::buffer(&state->peeked, 1), tcp::socket::message_peek,
-        [state](boost::system::error_code ec, std::size_t) {
-            state->waitPending = false;
-            if (!state->watching || ec == asio::error::operation_aborted) return;
+    // A readiness wait costs one system call to arm and none to complete, which is
+    // cheaper than a peeking read. It runs on the client socket's executor, the
+    // connection's strand, like the proxy's own coroutine, so the two never touch
+    // the state at once.
+    state->client->async_wait(tcp::socket::wait_read, [state](boost::system::error_code ec) {
+        state->waitPending = false;
+        if (!state->watching || ec) return;
+        switch (peekClient(*state->client)) {
+        case ClientState::quiet:
+            wait(state);
+            return;
+        case ClientState::sending:
+            // The next request is already arriving; its bytes hide a later close,
+            // so watching ends here.
             state->watching = false;
-            if (!ec) return; // the next request is arriving; its bytes would hide a close
+            return;
+        case ClientState::gone:
             state->gone = true;
+            state->watching = false;
             boost::system::error_code ignored;
             state->backend->close(ignored);
-        });
+            return;
+        }
+    });
 }
 
 } // namespace vyn::http

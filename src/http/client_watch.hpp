@@ -26,7 +26,6 @@ class ClientWatch {
     struct State {
         tcp::socket* client = nullptr;
         tcp::socket* backend = nullptr;
-        char peeked = 0;
         bool watching = false;
         bool waitPending = false;
         bool gone = false;

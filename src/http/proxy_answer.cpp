@@ -154,8 +154,13 @@ asio::awaitable<RelayResult> relayUntilClose(AnswerWriter& writer, BackendConnec
 } // namespace
 
 asio::awaitable<RelayResult> relayAnswer(Exchange& ex, BackendConnection& backend,
-                                         AnswerParser& parser) {
+                                         AnswerParser& parser, ClientWatch& watch) {
     const auto framing = framingOf(parser);
+    // A body that has fully arrived with the header needs no watch.
+    const bool bodyArrived =
+        framing == Framing::none ||
+        (framing == Framing::length && *parser.content_length() <= backend.buffer.size());
+    if (!bodyArrived) watch.start(backend.socket);
     bhttp::response<bhttp::buffer_body> answer{std::move(parser.get().base())};
     removeHopByHop(answer);
     for (const auto& [name, value] : ex.context.answerFields)

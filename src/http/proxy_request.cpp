@@ -62,7 +62,7 @@ bhttp::request<bhttp::buffer_body> outgoingRequest(const Exchange& ex, const Dir
 }
 
 asio::awaitable<SendOutcome> sendRequest(Exchange& ex, bhttp::request<bhttp::buffer_body>& request,
-                                         tcp::socket& backend, ClientWatch& watch) {
+                                         tcp::socket& backend) {
     SendOutcome outcome;
     bhttp::request_serializer<bhttp::buffer_body> serializer{request};
     auto& body = request.body();
@@ -82,7 +82,6 @@ asio::awaitable<SendOutcome> sendRequest(Exchange& ex, bhttp::request<bhttp::buf
         }
         last = ex.bodyRead || requestBodyDone(ex);
         body.more = !last;
-        if (last) watch.start(backend);
         if (body.data == nullptr && !last) continue;
         auto [ec, n] =
             co_await bhttp::async_write(backend, serializer, asio::as_tuple(asio::use_awaitable));

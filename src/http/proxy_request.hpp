@@ -1,7 +1,6 @@
 #pragma once
 // The request half of the reverse proxy: the outgoing copy of the client's request
 // and its sending, body included, to the back-end.
-#include "http/client_watch.hpp"
 #include "http/reverse_proxy.hpp"
 
 #include <string_view>
@@ -23,9 +22,8 @@ struct SendOutcome {
 };
 
 // Sends `request` to the back-end with the request body, read from the client piece
-// by piece (or taken from ex.bodyRead). Once the client has nothing more to send,
-// `watch` starts watching it.
+// by piece (or taken from ex.bodyRead).
 asio::awaitable<SendOutcome> sendRequest(Exchange& ex, bhttp::request<bhttp::buffer_body>& request,
-                                         tcp::socket& backend, ClientWatch& watch);
+                                         tcp::socket& backend);
 
 } // namespace vyn::http

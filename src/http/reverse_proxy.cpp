@@ -34,9 +34,13 @@ asio::awaitable<void> answerBadGateway(Exchange& ex) {
 }
 
 // Reads the back-end's answer header, passing over interim answers (100 Continue,
-// 103 Early Hints): the client had its own 100 Continue from this side.
+// 103 Early Hints): the client had its own 100 Continue from this side. The client
+// is watched while the answer is awaited; an answer that has already arrived needs
+// no watch, which spares a system call on most small exchanges.
 asio::awaitable<error_code> readAnswerHeader(BackendConnection& backend,
-                                             std::optional<AnswerParser>& parser, bool head) {
+                                             std::optional<AnswerParser>& parser, bool head,
+                                             ClientWatch& watch) {
+    if (!receiveArrived(backend)) watch.start(backend.socket);
     for (;;) {
         parser.emplace();
         parser->header_limit(kAnswerHeaderLimit);
@@ -118,14 +122,14 @@ asio::awaitable<void> ReverseProxy::State::forward(Exchange& ex) const {
             }
             backend = std::move(*connected);
         }
-        const auto sent = co_await sendRequest(ex, request, backend->socket, watch);
+        const auto sent = co_await sendRequest(ex, request, backend->socket);
         if (sent.failure == Failure::client) {
             ex.keepAlive = false;
             co_return;
         }
         error_code ec;
         if (sent.failure == Failure::none) {
-            ec = co_await readAnswerHeader(*backend, parser, head);
+            ec = co_await readAnswerHeader(*backend, parser, head, watch);
             if (!ec) break;
         }
         watch.stop();
@@ -153,7 +157,7 @@ asio::awaitable<void> ReverseProxy::State::forward(Exchange& ex) const {
         co_await switchProtocols(ex, *backend, *parser);
         co_return;
     }
-    const auto relayed = co_await relayAnswer(ex, *backend, *parser);
+    const auto relayed = co_await relayAnswer(ex, *backend, *parser, watch);
     watch.stop();
     if (relayed == RelayResult::done && !watch.clientGone() && parser->keep_alive() &&
         backend->buffer.size() == 0) {
