@@ -71,6 +71,9 @@ asio::awaitable<RelayResult> relayLength(AnswerWriter& writer, BackendConnection
         // The header is out; the rest of the body has no framing of its own.
         switch (co_await spliceBody(backend.socket, writer.client(), remaining)) {
         case SpliceResult::done:
+            // Anything after the body would be out of place; kept in the buffer, it
+            // keeps the connection out of the pool.
+            receiveArrived(backend);
             co_return RelayResult::done;
         case SpliceResult::fromFailed:
             co_return RelayResult::backendFailed;
@@ -81,15 +84,18 @@ asio::awaitable<RelayResult> relayLength(AnswerWriter& writer, BackendConnection
         }
     }
     while (remaining > 0) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, kBodyPiece));
+        // A full piece is asked for even near the end: bytes beyond the body would
+        // be out of place, and left in the buffer they keep the connection out of
+        // the pool.
         auto [readError, n] = co_await backend.socket.async_read_some(
-            buffer.prepare(want), asio::as_tuple(asio::use_awaitable));
+            buffer.prepare(kBodyPiece), asio::as_tuple(asio::use_awaitable));
         if (readError) co_return RelayResult::backendFailed;
         buffer.commit(n);
-        remaining -= n;
-        if (co_await writer.piece(buffer.cdata(), remaining > 0))
+        const auto body = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, n));
+        remaining -= body;
+        if (co_await writer.piece({buffer.cdata().data(), body}, remaining > 0))
             co_return RelayResult::clientFailed;
-        buffer.consume(n);
+        buffer.consume(body);
     }
     co_return RelayResult::done;
 }

@@ -118,6 +118,34 @@ TEST_F(ProxyFailures, SequentialRequestsShareOneBackendConnection) {
     EXPECT_EQ(backend.acceptedCount(), 1);
 }
 
+TEST_F(ProxyFailures, BytesBeyondAnAnswerKeepItsConnectionOutOfThePool) {
+    startProxy();
+    run([&]() -> asio::awaitable<void> {
+        auto client = co_await test::connectTo(proxyAddress());
+        beast::flat_buffer clientBuffer;
+        co_await test::sendRaw(client, rawGet("/1"));
+        auto first = co_await backend.accept();
+        beast::flat_buffer firstBuffer;
+        co_await test::receiveRequest(first, firstBuffer);
+        // The stray bytes come with the end of the body, after the header has been
+        // relayed, so they are read in the middle of the body.
+        co_await test::sendRaw(first, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\no");
+        std::string seen;
+        for (int i = 0; i < 100 && !seen.ends_with("\r\n\r\no"); ++i)
+            seen += co_await test::receiveSome(client, clientBuffer);
+        co_await test::sendRaw(first, std::string("k") + kOk);
+        EXPECT_EQ(co_await test::receiveExactly(client, clientBuffer, 1), "k");
+
+        // The next request goes on a fresh connection, never to the stray answer.
+        co_await test::sendRaw(client, rawGet("/2"));
+        auto second = co_await backend.accept();
+        beast::flat_buffer secondBuffer;
+        co_await test::receiveRequest(second, secondBuffer);
+        co_await test::sendRaw(second, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfresh");
+        EXPECT_EQ((co_await test::receiveResponse(client, clientBuffer)).body(), "fresh");
+    }());
+}
+
 TEST_F(ProxyFailures, APooledConnectionTheBackendClosedIsReplaced) {
     startProxy();
     run([&]() -> asio::awaitable<void> {
