@@ -59,6 +59,7 @@ void runStartup(int argc, char** argv) {
         return;
     }
 
+    // One event loop per core, each on a thread of its own.
     http::IoThreads io(std::max(1u, std::thread::hardware_concurrency()));
     std::optional<tcp::acceptor> listener = bindPublicListener(io.context(), publicPort);
     if (!listener) {
@@ -83,8 +84,9 @@ void runStartup(int argc, char** argv) {
         return;
     }
 
-    http::Server server(std::move(*listener), gate(backendBaseURL),
-                        http::ServerOptions{.headerTimeout = kHeaderReadLimit});
+    http::Server server(
+        std::move(*listener), gate(backendBaseURL),
+        http::ServerOptions{.headerTimeout = kHeaderReadLimit, .loops = io.executors()});
     server.start();
     const std::string publicBaseURL = loopbackURL(publicPort);
     logLine("app started on " + publicBaseURL);

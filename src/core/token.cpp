@@ -1,6 +1,9 @@
 #include "core/token.hpp"
 
-#include <openssl/rand.h>
+#include <unistd.h>
+#if defined(__APPLE__)
+#include <sys/random.h> // getentropy
+#endif
 
 #include <array>
 #include <cstdio>
@@ -10,7 +13,9 @@ namespace vyn {
 
 std::string newToken() {
     std::array<unsigned char, 16> bytes{};
-    if (RAND_priv_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    // Straight from the operating system's secure source; this also spares start-up
+    // the set-up of a user-space generator.
+    if (::getentropy(bytes.data(), bytes.size()) != 0) {
         // A token made from a weaker source would be guessable; refusing to run is safer.
         std::fputs("fatal: the secure random source failed\n", stderr);
         std::abort();

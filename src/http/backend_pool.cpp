@@ -88,14 +88,18 @@ connectBackend(const tcp::endpoint& target) {
 BackendPool::BackendPool(std::size_t maxIdle)
     : idle_(std::make_shared<Idle>()), maxIdle_(maxIdle) {}
 
-std::unique_ptr<BackendConnection> BackendPool::take(bool checkOpen) {
+std::unique_ptr<BackendConnection> BackendPool::take(bool checkOpen,
+                                                     const asio::execution_context& loop) {
     for (;;) {
         std::unique_ptr<BackendConnection> connection;
         {
             const std::lock_guard lock(idle_->mutex);
-            if (idle_->connections.empty()) return nullptr;
-            connection = std::move(idle_->connections.back());
-            idle_->connections.pop_back();
+            auto& connections = idle_->connections;
+            const auto mine = std::find_if(connections.rbegin(), connections.rend(),
+                                           [&](auto& c) { return &loopOf(c->socket) == &loop; });
+            if (mine == connections.rend()) return nullptr;
+            connection = std::move(*mine);
+            connections.erase(std::next(mine).base());
         }
         if (!checkOpen || stillOpen(connection->socket)) return connection;
     }

@@ -32,10 +32,12 @@ connectBackend(const tcp::endpoint& target);
 class BackendPool {
   public:
     explicit BackendPool(std::size_t maxIdle);
-    // The most recently used idle connection, or null. With `checkOpen`, only one
-    // that the back-end has not closed meanwhile, at the cost of a system call: for
-    // requests that could not be sent a second time on a fresh connection.
-    std::unique_ptr<BackendConnection> take(bool checkOpen);
+    // The most recently used idle connection of the event loop `loop`, or null: a
+    // connection of another loop would have every completion cross threads. With
+    // `checkOpen`, only one that the back-end has not closed meanwhile, at the cost
+    // of a system call: for requests that could not be sent a second time on a fresh
+    // connection.
+    std::unique_ptr<BackendConnection> take(bool checkOpen, const asio::execution_context& loop);
     // Keeps a connection that has finished an exchange cleanly.
     void give(std::unique_ptr<BackendConnection> connection);
 

@@ -2,18 +2,28 @@
 
 #include "http/loop_threads.hpp"
 
+#include <algorithm>
+
 namespace vyn::http {
 
-IoThreads::IoThreads(unsigned threads)
-    : context_(static_cast<int>(std::max(1u, threads))), work_(context_.get_executor()) {
-    recordLoopThreads(context_, std::max(1u, threads));
-    for (unsigned i = 0; i < std::max(1u, threads); ++i) {
-        threads_.emplace_back([this] {
+IoThreads::IoThreads(unsigned loops) {
+    const unsigned count = std::max(1u, loops);
+    for (unsigned i = 0; i < count; ++i) {
+        Loop loop;
+        // A concurrency hint of one: the loop's own locking has nobody to guard against.
+        loop.context = std::make_unique<asio::io_context>(1);
+        loop.work = std::make_unique<asio::executor_work_guard<asio::io_context::executor_type>>(
+            loop.context->get_executor());
+        recordLoopThreads(*loop.context, 1);
+        loops_.push_back(std::move(loop));
+    }
+    for (auto& loop : loops_) {
+        threads_.emplace_back([context = loop.context.get()] {
             // Handlers catch their own failures; this only keeps a stray exception
             // from ending the process.
             for (;;) {
                 try {
-                    context_.run();
+                    context->run();
                     return;
                 } catch (...) {
                 }
@@ -23,10 +33,19 @@ IoThreads::IoThreads(unsigned threads)
 }
 
 IoThreads::~IoThreads() {
-    work_.reset();
-    context_.stop();
+    for (auto& loop : loops_) {
+        loop.work->reset();
+        loop.context->stop();
+    }
     for (auto& thread : threads_)
         thread.join();
+}
+
+std::vector<asio::any_io_executor> IoThreads::executors() const {
+    std::vector<asio::any_io_executor> result;
+    for (const auto& loop : loops_)
+        result.emplace_back(loop.context->get_executor());
+    return result;
 }
 
 } // namespace vyn::http

@@ -1,7 +1,8 @@
 #pragma once
-// The event loop that serves the launcher's listeners, on background threads.
+// The event loops that serve the launcher's listeners, on background threads.
 #include "http/beast.hpp"
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -9,19 +10,27 @@ namespace vyn::http {
 
 class IoThreads {
   public:
-    // One thread is the right count for serving the launcher's listeners. The
-    // machine's cores are shared with the back-end and the web view, which do the
-    // heavier work of each exchange; on one thread a connection needs no strand and
-    // no completion changes threads, which costs less per request than a second
-    // thread gains, and a single connection (a large download) is bound by one
-    // thread anyway.
-    explicit IoThreads(unsigned threads = 1);
-    ~IoThreads(); // stops the loop and joins
-    asio::io_context& context() { return context_; }
+    // Each loop runs on one thread of its own. A connection lives on one loop, so it
+    // needs no strand and its completions never change threads; several loops let
+    // several connections be served at once, each paying nothing for the others.
+    // (One loop shared by several threads costs more per request in locking and
+    // cross-thread wake-ups than the second thread gains.)
+    explicit IoThreads(unsigned loops = 1);
+    ~IoThreads(); // stops the loops and joins
+    IoThreads(const IoThreads&) = delete;
+    IoThreads& operator=(const IoThreads&) = delete;
+
+    // The first loop: listeners, timers and work that is not tied to a connection.
+    asio::io_context& context() { return *loops_.front().context; }
+    // Every loop, for spreading connections over them.
+    std::vector<asio::any_io_executor> executors() const;
 
   private:
-    asio::io_context context_;
-    asio::executor_work_guard<asio::io_context::executor_type> work_;
+    struct Loop {
+        std::unique_ptr<asio::io_context> context;
+        std::unique_ptr<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    };
+    std::vector<Loop> loops_;
     std::vector<std::thread> threads_;
 };
 

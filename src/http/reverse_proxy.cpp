@@ -111,7 +111,8 @@ asio::awaitable<void> ReverseProxy::State::forward(Exchange& ex) const {
     // A pooled connection that the back-end has closed is caught by the resend
     // below when the request allows it; otherwise it is checked before use.
     const bool resendable = replayable && safeToResend(ex.header().method());
-    auto backend = pool.take(!resendable);
+    auto backend = pool.take(
+        !resendable, asio::query(ex.stream.socket().get_executor(), asio::execution::context));
     bool reused = backend != nullptr;
     for (;;) {
         if (!backend) {

@@ -19,9 +19,18 @@ struct Server::State : std::enable_shared_from_this<State> {
         : acceptor(std::move(a)), pause(acceptor.get_executor()), settings(std::move(s)) {
         boost::system::error_code ec;
         local = acceptor.local_endpoint(ec);
-        strandPerConnection =
-            !runsOnOneThread(asio::query(acceptor.get_executor(), asio::execution::context));
+        auto executors = settings->options.loops;
+        if (executors.empty()) executors.push_back(acceptor.get_executor());
+        for (auto& executor : executors) {
+            const bool oneThread = runsOnOneThread(asio::query(executor, asio::execution::context));
+            loops.push_back({std::move(executor), !oneThread});
+        }
     }
+
+    struct Loop {
+        asio::any_io_executor executor;
+        bool strandPerConnection;
+    };
 
     // The listener is closed from whatever thread calls close(), while the accept
     // loop runs on the event loop; the lock covers only starting an accept and
@@ -31,17 +40,21 @@ struct Server::State : std::enable_shared_from_this<State> {
     asio::steady_timer pause;
     bool closed = false;
     tcp::endpoint local;
-    bool strandPerConnection = true;
+    std::vector<Loop> loops;
+    std::size_t nextLoop = 0;
     std::shared_ptr<const ConnectionSettings> settings;
 
     void acceptNext() {
         const std::lock_guard lock(mutex);
         if (closed) return;
-        // On a loop with several threads each connection gets a strand of its own,
-        // so its coroutine and the completions it waits for never run at once.
-        const auto executor =
-            strandPerConnection ? asio::any_io_executor(asio::make_strand(acceptor.get_executor()))
-                                : acceptor.get_executor();
+        // The accepted socket belongs to the next loop in turn. On a loop with several
+        // threads each connection gets a strand of its own, so its coroutine and the
+        // completions it waits for never run at once.
+        const auto& loop = loops[nextLoop];
+        nextLoop = (nextLoop + 1) % loops.size();
+        const auto executor = loop.strandPerConnection
+                                  ? asio::any_io_executor(asio::make_strand(loop.executor))
+                                  : loop.executor;
         acceptor.async_accept(executor, [self = shared_from_this()](boost::system::error_code ec,
                                                                     tcp::socket socket) {
             self->accepted(ec, std::move(socket));

@@ -6,12 +6,16 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace vyn::http {
 
 struct ServerOptions {
     std::chrono::steady_clock::duration headerTimeout = std::chrono::seconds(20);
     std::size_t headerLimit = 1 << 20; // larger headers get 431
+    // The event loops that serve the accepted connections, taken in turn; none: the
+    // listener's own loop.
+    std::vector<asio::any_io_executor> loops;
 };
 
 class Server {

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vyn::test {
 
@@ -22,18 +23,24 @@ class ProxyFixture : public ::testing::Test {
         tcp::acceptor acceptor(threads.context(),
                                tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
         server = std::make_unique<http::Server>(
-            std::move(acceptor), [p = proxy.get()](http::Exchange& ex) { return p->serve(ex); });
+            std::move(acceptor), [p = proxy.get()](http::Exchange& ex) { return p->serve(ex); },
+            http::ServerOptions{.loops = oneLoop ? std::vector{threads.executors().front()}
+                                                 : threads.executors()});
         server->start();
     }
     tcp::endpoint proxyAddress() const { return server->localEndpoint(); }
     void run(asio::awaitable<void> task) { runTask(io, std::move(task)); }
+
+    // Set before startProxy: every connection on the first loop. Back-end
+    // connections are pooled per loop.
+    bool oneLoop = false;
 
     // Destroyed in reverse order: the server first, then the proxy's threads, and
     // only then the proxy that their connections use.
     asio::io_context io;
     TestListener backend{io.get_executor()};
     std::unique_ptr<http::ReverseProxy> proxy;
-    http::IoThreads threads{1}; // as the launcher runs it: no strands
+    http::IoThreads threads{2}; // as the launcher runs it: connections over two loops
     std::unique_ptr<http::Server> server;
 };
 

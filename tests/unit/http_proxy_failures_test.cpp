@@ -89,7 +89,8 @@ TEST_F(ProxyFailures, ABackendBreakingInTheBodyClosesTheClientConnection) {
     }());
 }
 
-TEST_F(ProxyFailures, SequentialRequestsShareOneBackendConnection) {
+TEST_F(ProxyFailures, SequentialRequestsOnOneLoopShareOneBackendConnection) {
+    oneLoop = true;
     startProxy();
     constexpr int kRequests = 5;
     run([&]() -> asio::awaitable<void> {

@@ -21,6 +21,8 @@ class ServerTest : public ::testing::Test {
     void start(http::Handler handler, http::ServerOptions options = {}) {
         tcp::acceptor acceptor(threads.context(),
                                tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
+        // Connections spread over two loops, as the launcher serves them.
+        if (options.loops.empty()) options.loops = threads.executors();
         server = std::make_unique<http::Server>(std::move(acceptor), std::move(handler), options);
         server->start();
     }
