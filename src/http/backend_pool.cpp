@@ -16,7 +16,8 @@ bool stillOpen(tcp::socket& socket) {
     return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
-constexpr std::size_t kArrivedRead = 16 * 1024;
+// Room for a whole answer of a typical page, so that it usually comes in one read.
+constexpr std::size_t kArrivedRead = 64 * 1024;
 
 asio::execution_context& loopOf(tcp::socket& socket) {
     return asio::query(socket.get_executor(), asio::execution::context);

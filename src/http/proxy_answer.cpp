@@ -162,11 +162,11 @@ asio::awaitable<RelayResult> relayUntilClose(AnswerWriter& writer, BackendConnec
 asio::awaitable<RelayResult> relayAnswer(Exchange& ex, BackendConnection& backend,
                                          AnswerParser& parser, ClientWatch& watch) {
     const auto framing = framingOf(parser);
-    // A body that has fully arrived with the header needs no watch.
-    const bool bodyArrived =
-        framing == Framing::none ||
-        (framing == Framing::length && *parser.content_length() <= backend.buffer.size());
-    if (!bodyArrived) watch.start(backend.socket);
+    // A streamed body (an event stream, say) may leave the back-end silent for hours,
+    // so only the watch would notice the client going away. A body of known length
+    // is being sent, and writing it to a client that went away fails within a piece
+    // or two; arming a watch for it would cost a system call per answer.
+    if (framing == Framing::chunked || framing == Framing::untilClose) watch.start(backend.socket);
     bhttp::response<bhttp::buffer_body> answer{std::move(parser.get().base())};
     removeHopByHop(answer);
     for (const auto& [name, value] : ex.context.answerFields)
