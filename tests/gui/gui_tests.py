@@ -6,6 +6,7 @@ Each case gets a desktop of its own (desktop.py): Xvfb, a D-Bus session and temp
 folders; it fails with a message naming what did not happen in time."""
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -13,7 +14,7 @@ import time
 import urllib.parse
 
 from desktop import (SCREEN_HEIGHT, SCREEN_WIDTH, START_LIMIT, TITLE, Desktop, Failure,
-                     wait_for)
+                     free_port, wait_for)
 
 # The window's content is the web view at this size; the menu bar comes on top of it.
 CONTENT_WIDTH, CONTENT_HEIGHT = 1440, 920
@@ -385,6 +386,8 @@ def case_no_display(desktop):
     wait_for("the console backend's line", lambda: line in desktop.log(launcher, "stdout"),
              START_LIMIT)
     check(launcher.process.poll() is None, "the console backend did not keep running")
+    check(MODULE_FAILURE not in desktop.log(launcher, "stderr"),
+          "a start without a display reported the desktop shell as broken")
     launcher.remember_backend()
 
     failing = desktop.start(wait_window=False, VYN_RESOURCES=os.path.join(desktop.root, "none"),
@@ -392,6 +395,34 @@ def case_no_display(desktop):
     check(failing.wait_exit() == 0, "a failed start without a display did not end with status 0")
     check("VYN Invoice\n" in desktop.log(failing, "stderr"),
           "the start-up alert did not reach standard error")
+
+
+MODULE_FAILURE = "the desktop shell could not be loaded"
+
+
+def case_shell_module(desktop):
+    """A launcher whose GTK module is missing, or is no module at all, still runs on a
+    desktop: in the console, after one line on standard error saying why."""
+    resources = os.path.join(os.path.dirname(os.path.dirname(desktop.binary)), "Resources")
+    for name, module in (("missing", None), ("unloadable", b"not a shared object\n")):
+        folder = desktop._dir(f"{name}/bin")
+        shutil.copy2(desktop.binary, folder)
+        if module is not None:
+            with open(os.path.join(folder, "vyn-shell-gtk.so"), "wb") as out:
+                out.write(module)
+        desktop.binary = os.path.join(folder, "vyn-invoice")
+        desktop.port = free_port()
+        launcher = desktop.start(wait_window=False, VYN_RESOURCES=resources)
+        line = f"VYN Invoice is running at http://127.0.0.1:{launcher.port}\n"
+        wait_for(f"the console backend's line with the module {name}",
+                 lambda: line in desktop.log(launcher, "stdout") or desktop._ended(launcher),
+                 START_LIMIT)
+        launcher.remember_backend()
+        errors = desktop.log(launcher, "stderr").splitlines()
+        check(len([e for e in errors if MODULE_FAILURE in e and "vyn-shell-gtk.so" in e]) == 1,
+              f"the module {name} was not reported on one line: {errors}")
+        check(not launcher.all_windows(), f"a window opened with the module {name}")
+        launcher.kill()
 
 
 def case_display_lost(desktop):
@@ -415,6 +446,8 @@ def case_install(desktop):
     root = staged + prefix
     launcher = os.path.join(root, "lib", "vyn-invoice", "bin", "vyn-invoice")
     check(os.access(launcher, os.X_OK), "the launcher was not installed")
+    check(os.path.isfile(os.path.join(os.path.dirname(launcher), "vyn-shell-gtk.so")),
+          "the GTK shell module was not installed beside the launcher")
     check(os.path.isfile(os.path.join(root, "lib", "vyn-invoice", "Resources", "app", "run.py")),
           "the back-end was not installed beside the launcher")
     check(os.readlink(os.path.join(root, "bin", "vyn-invoice")) ==
@@ -445,6 +478,7 @@ CASES = {
     "web_process_crash": case_web_process_crash,
     "startup_alert": case_startup_alert,
     "no_display": case_no_display,
+    "shell_module": case_shell_module,
     "display_lost": case_display_lost,
     "install": case_install,
 }

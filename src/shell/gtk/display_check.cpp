@@ -1,10 +1,9 @@
 #include "shell/gtk/display_check.hpp"
 
+#include "shell/gtk/display_named.hpp"
 #include "shell/gtk/mapping/app_identity.hpp"
 
 #include <gtk/gtk.h>
-
-#include <cstdlib>
 
 // Made by glib-compile-resources from packaging/icons.gresource.xml.
 extern "C" void vyn_icons_register_resource(void);
@@ -12,18 +11,13 @@ extern "C" void vyn_icons_register_resource(void);
 namespace vyn::shell::gtk {
 namespace {
 
-bool named(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0';
-}
-
 // Where the application's icon lives inside the program (packaging/icons.gresource.xml).
 constexpr const char* kIconResourcePath = "/com/vynsoft/VYNInvoice/icons";
 
 } // namespace
 
 bool openDesktopDisplay() {
-    if (!named("DISPLAY") && !named("WAYLAND_DISPLAY")) return false;
+    if (!desktopDisplayNamed()) return false;
     // X11 first, XWayland included: only there can an application place its windows, and
     // the shell cascades them and puts the first where it was. GDK_BACKEND still chooses.
     gdk_set_allowed_backends("x11,*");
