@@ -112,8 +112,14 @@ TEST(Director, StampsTokenAndLocalityAndDropsClientCopies) {
         beast::tcp_stream stream(io);
         beast::flat_buffer buffer;
         bhttp::request_parser<bhttp::empty_body> parser;
-        http::Exchange ex{stream, buffer, parser,
-                          tcp::endpoint(asio::ip::make_address(c.peer), 1234)};
+        http::Exchange ex{.stream = stream,
+                          .buffer = buffer,
+                          .parser = parser,
+                          .remote = tcp::endpoint(asio::ip::make_address(c.peer), 1234),
+                          .context = {},
+                          .bodyRead = std::nullopt,
+                          .keepAlive = true,
+                          .bodyProgress = {}};
         ex.context.keyVerified = c.keyVerified;
         bhttp::request_header<> out;
         for (const auto& [n, v] : c.sent)
@@ -123,9 +129,13 @@ TEST(Director, StampsTokenAndLocalityAndDropsClientCopies) {
         EXPECT_EQ(out.count("X-VYN-Launch"), 1u) << c.name;
         EXPECT_EQ(out["X-VYN-Launch"], launchToken()) << c.name;
         EXPECT_EQ(out.count("X-VYN-Local"), c.expectLocal ? 1u : 0u) << c.name;
-        if (c.expectLocal) EXPECT_EQ(out["X-VYN-Local"], c.expectLocal) << c.name;
+        if (c.expectLocal) {
+            EXPECT_EQ(out["X-VYN-Local"], c.expectLocal) << c.name;
+        }
         EXPECT_EQ(out.count("X-VYN-Key-OK"), c.expectKeyOk ? 1u : 0u) << c.name;
-        if (c.expectKeyOk) EXPECT_EQ(out["X-VYN-Key-OK"], c.expectKeyOk) << c.name;
+        if (c.expectKeyOk) {
+            EXPECT_EQ(out["X-VYN-Key-OK"], c.expectKeyOk) << c.name;
+        }
     }
 }
 

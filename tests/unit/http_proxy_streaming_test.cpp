@@ -214,8 +214,9 @@ TEST_F(ProxyStreaming, AnswersWithoutABodyStayWithoutOne) {
                                                       std::string_view(method) == "HEAD");
             EXPECT_TRUE(got.body().empty()) << method << " " << answer;
             if (std::string_view(answer).find("Content-Length: 100") != std::string_view::npos &&
-                got.result_int() == 200)
+                got.result_int() == 200) {
                 EXPECT_EQ(got[bhttp::field::content_length], "100");
+            }
             // Both connections still frame the next exchange right.
             co_await test::sendRaw(client, rawGet("/next"));
             co_await test::receiveRequest(*upstream, backendBuffer);
