@@ -179,7 +179,7 @@ TEST_F(ProxyFailures, ARequestLostOnAClosingPooledConnectionIsResentOnlyWhenSafe
         {rawGet("/again"), 200},
         {"POST /once HTTP/1.1\r\nHost: h\r\nContent-Length: 1\r\n\r\nx", 502},
     };
-    for (const auto& [request, status] : cases) {
+    for (const auto& c : cases) {
         run([&]() -> asio::awaitable<void> {
             auto client = co_await test::connectTo(proxyAddress());
             beast::flat_buffer clientBuffer;
@@ -191,17 +191,18 @@ TEST_F(ProxyFailures, ARequestLostOnAClosingPooledConnectionIsResentOnlyWhenSafe
             co_await test::receiveResponse(client, clientBuffer);
 
             // The back-end closes the pooled connection just as the request arrives.
-            co_await test::sendRaw(client, request);
+            co_await test::sendRaw(client, c.request);
             co_await test::receiveRequest(first, firstBuffer);
             first.socket().close();
-            if (status == 200) {
+            if (c.status == 200) {
                 auto second = co_await backend.accept();
                 beast::flat_buffer buffer;
                 EXPECT_EQ((co_await test::receiveRequest(second, buffer)).target(), "/again");
                 co_await test::sendRaw(second, kOk);
             }
-            EXPECT_EQ((co_await test::receiveResponse(client, clientBuffer)).result_int(), status)
-                << request;
+            EXPECT_EQ((co_await test::receiveResponse(client, clientBuffer)).result_int(),
+                      c.status)
+                << c.request;
         }());
     }
 }

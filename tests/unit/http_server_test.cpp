@@ -91,7 +91,8 @@ TEST_F(ServerTest, RefusesMalformedRequestsAndCloses) {
         {"GET /" + huge + " HTTP/1.1\r\n\r\n", 431},
     };
     for (const auto& [request, status] : cases) {
-        runTask(io, [&]() -> asio::awaitable<void> {
+        // Named captures: clang 14 cannot capture structured bindings implicitly.
+        runTask(io, [&, &request = request, &status = status]() -> asio::awaitable<void> {
             auto client = co_await test::connectTo(address());
             beast::flat_buffer buffer;
             co_await test::sendRaw(client, request);
@@ -195,7 +196,8 @@ TEST_F(ServerTest, AnUnreadBodyIsDrainedWhenSmallAndClosesTheConnectionOtherwise
         {"POST / HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n", false},
     };
     for (const auto& [request, keptOpen] : cases) {
-        runTask(io, [&]() -> asio::awaitable<void> {
+        // Named captures: clang 14 cannot capture structured bindings implicitly.
+        runTask(io, [&, &request = request, &keptOpen = keptOpen]() -> asio::awaitable<void> {
             auto client = co_await test::connectTo(address());
             beast::flat_buffer buffer;
             co_await test::sendRaw(client, request);
@@ -221,7 +223,8 @@ TEST_F(ServerTest, ReadBodyTakesEitherFramingUpToItsLimit) {
          "error: body limit exceeded"},
     };
     for (const auto& [rest, expected] : cases) {
-        runTask(io, [&]() -> asio::awaitable<void> {
+        // Named captures: clang 14 cannot capture structured bindings implicitly.
+        runTask(io, [&, &rest = rest, &expected = expected]() -> asio::awaitable<void> {
             auto client = co_await test::connectTo(address());
             beast::flat_buffer buffer;
             co_await test::sendRaw(client, "POST / HTTP/1.1\r\nHost: h\r\n" + rest);
