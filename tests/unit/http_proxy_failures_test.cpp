@@ -14,9 +14,25 @@ using namespace asio::experimental::awaitable_operators;
 using test::ProxyFixture;
 using test::rawGet;
 
-class ProxyFailures : public ProxyFixture {};
-
 constexpr const char* kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+
+class ProxyFailures : public ProxyFixture {
+  protected:
+    // The client's next request reaches the back-end on a connection accepted for it
+    // (a request sent anywhere else leaves the accept waiting until it fails), and
+    // that connection's answer reaches the client.
+    asio::awaitable<void> expectServedFresh(beast::tcp_stream& client,
+                                            beast::flat_buffer& clientBuffer,
+                                            std::string target, std::string body = "ok") {
+        co_await test::sendRaw(client, rawGet(target));
+        auto upstream = co_await backend.accept();
+        beast::flat_buffer buffer;
+        co_await test::receiveRequest(upstream, buffer);
+        co_await test::sendRaw(upstream, "HTTP/1.1 200 OK\r\nContent-Length: " +
+                                             std::to_string(body.size()) + "\r\n\r\n" + body);
+        EXPECT_EQ((co_await test::receiveResponse(client, clientBuffer)).body(), body);
+    }
+};
 
 void expectBadGateway(const bhttp::response<bhttp::string_body>& answer) {
     EXPECT_EQ(answer.result(), bhttp::status::bad_gateway);
@@ -57,13 +73,7 @@ TEST_F(ProxyFailures, ABackendBreakingBeforeItsAnswerGets502ThenTheNextRequestIs
                 co_await test::sendRaw(upstream, partial);
             }
             expectBadGateway(co_await test::receiveResponse(client, clientBuffer));
-
-            co_await test::sendRaw(client, rawGet("/again"));
-            auto upstream = co_await backend.accept();
-            beast::flat_buffer fresh;
-            co_await test::receiveRequest(upstream, fresh);
-            co_await test::sendRaw(upstream, kOk);
-            EXPECT_EQ((co_await test::receiveResponse(client, clientBuffer)).body(), "ok");
+            co_await expectServedFresh(client, clientBuffer, "/again");
         }());
     }
 }
@@ -138,12 +148,7 @@ TEST_F(ProxyFailures, BytesBeyondAnAnswerKeepItsConnectionOutOfThePool) {
         EXPECT_EQ(co_await test::receiveExactly(client, clientBuffer, 1), "k");
 
         // The next request goes on a fresh connection, never to the stray answer.
-        co_await test::sendRaw(client, rawGet("/2"));
-        auto second = co_await backend.accept();
-        beast::flat_buffer secondBuffer;
-        co_await test::receiveRequest(second, secondBuffer);
-        co_await test::sendRaw(second, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfresh");
-        EXPECT_EQ((co_await test::receiveResponse(client, clientBuffer)).body(), "fresh");
+        co_await expectServedFresh(client, clientBuffer, "/2", "fresh");
     }());
 }
 
@@ -152,20 +157,9 @@ TEST_F(ProxyFailures, APooledConnectionTheBackendClosedIsReplaced) {
     run([&]() -> asio::awaitable<void> {
         auto client = co_await test::connectTo(proxyAddress());
         beast::flat_buffer clientBuffer;
-        {
-            co_await test::sendRaw(client, rawGet("/1"));
-            auto upstream = co_await backend.accept();
-            beast::flat_buffer buffer;
-            co_await test::receiveRequest(upstream, buffer);
-            co_await test::sendRaw(upstream, kOk);
-            EXPECT_EQ((co_await test::receiveResponse(client, clientBuffer)).body(), "ok");
-        } // the back-end ends its idle connection
-        co_await test::sendRaw(client, rawGet("/2"));
-        auto upstream = co_await backend.accept();
-        beast::flat_buffer buffer;
-        co_await test::receiveRequest(upstream, buffer);
-        co_await test::sendRaw(upstream, kOk);
-        EXPECT_EQ((co_await test::receiveResponse(client, clientBuffer)).body(), "ok");
+        // The back-end ends its connection once it has answered.
+        co_await expectServedFresh(client, clientBuffer, "/1");
+        co_await expectServedFresh(client, clientBuffer, "/2");
     }());
 }
 
