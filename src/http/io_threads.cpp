@@ -10,7 +10,9 @@ IoThreads::IoThreads(unsigned loops) {
     const unsigned count = std::max(1u, loops);
     for (unsigned i = 0; i < count; ++i) {
         Loop loop;
-        // A concurrency hint of one: the loop's own locking has nobody to guard against.
+        // One thread runs each loop, which the hint lets Asio count on; other threads
+        // still hand work to it (accepted sockets, finished key checks), so its locking
+        // stays on.
         loop.context = std::make_unique<asio::io_context>(1);
         loop.work = std::make_unique<asio::executor_work_guard<asio::io_context::executor_type>>(
             loop.context->get_executor());
