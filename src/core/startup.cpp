@@ -59,8 +59,11 @@ void runStartup(int argc, char** argv) {
         return;
     }
 
-    // One event loop per core, each on a thread of its own.
-    http::IoThreads io(std::max(1u, std::thread::hardware_concurrency()));
+    // One event loop per core, each on a thread of its own, up to a few: the
+    // launcher serves one person's windows and phones, and each further loop only
+    // adds its thread's memory.
+    constexpr unsigned kMostLoops = 4;
+    http::IoThreads io(std::clamp(std::thread::hardware_concurrency(), 1u, kMostLoops));
     std::optional<tcp::acceptor> listener = bindPublicListener(io.context(), publicPort);
     if (!listener) {
         showError(message("no_start", userFile("jurnal.txt")));
