@@ -97,9 +97,10 @@ DeviceNetwork::DeviceNetwork() {
     const std::vector<std::vector<std::string>> steps = {
         {"ip", "link", "add", hostLink_, "type", "veth", "peer", "name", deviceLink},
         {"ip", "link", "set", deviceLink, "netns", name_},
-        {"ip", "addr", "add", "10.231.0.1/24", "dev", hostLink_},
+        {"ip", "addr", "add", std::string(kLanHostAddress) + "/24", "dev", hostLink_},
         {"ip", "link", "set", hostLink_, "up"},
-        {"ip", "-n", name_, "addr", "add", "10.231.0.2/24", "dev", deviceLink},
+        {"ip", "-n", name_, "addr", "add", std::string(kLanDeviceAddress) + "/24", "dev",
+         deviceLink},
         {"ip", "-n", name_, "link", "set", deviceLink, "up"},
     };
     for (const auto& step : steps) {

@@ -1,5 +1,5 @@
 #pragma once
-// A device on the local network for the phone-access tests: a network namespace of
+// A device on the local network for the phone-access and reset tests: a network namespace of
 // the test's own, joined to this one by a veth pair (this side 10.231.0.1/24, the
 // device 10.231.0.2/24), and HTTP connections made from inside it, so that the
 // launcher sees a caller that is really not on a loopback address.
@@ -13,6 +13,7 @@
 namespace vyn::test {
 
 inline constexpr const char* kLanHostAddress = "10.231.0.1";
+inline constexpr const char* kLanDeviceAddress = "10.231.0.2";
 
 class DeviceNetwork {
   public:

@@ -6,6 +6,7 @@
 #include "http/io_threads.hpp"
 #include "http/reverse_proxy.hpp"
 #include "http/server.hpp"
+#include "lan_device.hpp"
 #include "reset/installation_key.hpp"
 #include "reset/reset_local.hpp"
 #include "support/loopback_client.hpp"
@@ -13,116 +14,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sched.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace vyn {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// A subnet of the test's own, on a link that exists only while the test runs.
-constexpr const char* kHostAddress = "10.232.0.1";
-constexpr const char* kHostCidr = "10.232.0.1/24";
-constexpr const char* kPeerAddress = "10.232.0.2";
-constexpr const char* kPeerCidr = "10.232.0.2/24";
-
-// Runs a command without a shell; its exit status, or -1 when it could not run.
-int run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) return -1;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-// A network namespace joined to this one by a veth pair; both go when it goes.
-class PeerNamespace {
-  public:
-    PeerNamespace() {
-        const std::string id = std::to_string(::getpid());
-        name_ = "vynreset" + id;
-        hostLink_ = "vrh" + id;
-        const std::string peerLink = "vrn" + id;
-        if (run({"ip", "netns", "add", name_}) != 0) {
-            whyNot_ = "network namespaces can't be made here (needs root and iproute2)";
-            return;
-        }
-        made_ = true;
-        const std::vector<std::vector<std::string>> steps = {
-            {"ip", "link", "add", hostLink_, "type", "veth", "peer", "name", peerLink},
-            {"ip", "link", "set", peerLink, "netns", name_},
-            {"ip", "addr", "add", kHostCidr, "dev", hostLink_},
-            {"ip", "link", "set", hostLink_, "up"},
-            {"ip", "-n", name_, "addr", "add", kPeerCidr, "dev", peerLink},
-            {"ip", "-n", name_, "link", "set", peerLink, "up"},
-        };
-        for (const auto& step : steps) {
-            if (run(step) != 0) {
-                whyNot_ = "the veth pair could not be set up (" + step[1] + " " + step[2] + ")";
-                return;
-            }
-        }
-    }
-    ~PeerNamespace() {
-        if (!made_) return;
-        run({"ip", "netns", "del", name_}); // takes the peer end, and so the pair, with it
-        run({"ip", "link", "del", hostLink_});
-    }
-    PeerNamespace(const PeerNamespace&) = delete;
-    PeerNamespace& operator=(const PeerNamespace&) = delete;
-
-    // Empty when the namespace and its link are ready.
-    const std::string& whyNot() const { return whyNot_; }
-
-    // Runs `work` on a thread that has joined the namespace: sockets it makes live
-    // there.
-    template <class Work> auto runInside(Work work) const -> decltype(work()) {
-        decltype(work()) result{};
-        std::thread inside([&] {
-            const int fd = ::open(("/var/run/netns/" + name_).c_str(), O_RDONLY | O_CLOEXEC);
-            const bool joined = fd >= 0 && ::setns(fd, CLONE_NEWNET) == 0;
-            if (fd >= 0) ::close(fd);
-            if (joined)
-                result = work();
-            else
-                ADD_FAILURE() << "could not join " << name_;
-        });
-        inside.join();
-        return result;
-    }
-
-  private:
-    std::string name_;
-    std::string hostLink_;
-    std::string whyNot_;
-    bool made_ = false;
-};
 
 struct Answer {
     test::Response response;
@@ -167,16 +70,17 @@ std::optional<Answer> exchange(tcp::endpoint to, test::Request request) {
 class ResetFromTheNetwork : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!peer_.whyNot().empty()) GTEST_SKIP() << peer_.whyNot();
+        if (!device_.whyNot().empty()) GTEST_SKIP() << device_.whyNot();
         ::setenv("VYN_USERDIR", userDir_.path().c_str(), 1);
         std::ofstream(keyFile()) << "ABCD-1234-EFGH\n";
 
-        server_.emplace(tcp::acceptor(io_.context(), {asio::ip::make_address(kHostAddress), 0}),
-                        [this](http::Exchange& ex) {
-                            std::lock_guard<std::mutex> hold(peersLock_);
-                            peers_.push_back(ex.remote.address().to_string());
-                            return resetLocal(ex, proxy_);
-                        });
+        server_.emplace(
+            tcp::acceptor(io_.context(), {asio::ip::make_address(test::kLanHostAddress), 0}),
+            [this](http::Exchange& ex) {
+                std::lock_guard<std::mutex> hold(peersLock_);
+                peers_.push_back(ex.remote.address().to_string());
+                return resetLocal(ex, proxy_);
+            });
         server_->start();
     }
     void TearDown() override {
@@ -203,7 +107,7 @@ class ResetFromTheNetwork : public ::testing::Test {
         return request;
     }
 
-    PeerNamespace peer_;
+    test::DeviceNetwork device_;
     test::TempDir userDir_;
     http::IoThreads io_{1};
     // Where an accepted request would go; nothing listens there, so reaching it would
@@ -222,7 +126,8 @@ TEST_F(ResetFromTheNetwork, IsRefusedAtOnceWithoutReadingOrJournalling) {
         R"({"key":"ABCD-1234-EFGH","pad":")" + std::string(9000, 'x') + "\"}";
 
     for (const std::string& body : {rightKey, overLimit}) {
-        const auto answer = peer_.runInside([&] { return exchange(server, resetRequest(body)); });
+        std::optional<Answer> answer;
+        ASSERT_TRUE(device_.runInside([&] { answer = exchange(server, resetRequest(body)); }));
         ASSERT_TRUE(answer) << "body of " << body.size() << " bytes";
         EXPECT_EQ(answer->response.result_int(), 403);
         EXPECT_EQ(answer->response[bhttp::field::content_type], "application/json");
@@ -233,7 +138,8 @@ TEST_F(ResetFromTheNetwork, IsRefusedAtOnceWithoutReadingOrJournalling) {
 
     {
         std::lock_guard<std::mutex> hold(peersLock_);
-        EXPECT_EQ(peers_, (std::vector<std::string>{kPeerAddress, kPeerAddress}));
+        EXPECT_EQ(peers_,
+                  (std::vector<std::string>{test::kLanDeviceAddress, test::kLanDeviceAddress}));
     }
     // The key was never looked at, so the plain key has not been replaced yet, and
     // nothing was journalled.

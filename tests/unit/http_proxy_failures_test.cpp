@@ -18,16 +18,23 @@ constexpr const char* kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
 
 class ProxyFailures : public ProxyFixture {
   protected:
-    // The client's next request reaches the back-end on a connection accepted for it
-    // (a request sent anywhere else leaves the accept waiting until it fails), and
-    // that connection's answer reaches the client.
-    asio::awaitable<void> expectServedFresh(beast::tcp_stream& client,
-                                            beast::flat_buffer& clientBuffer,
-                                            std::string target, std::string body = "ok") {
+    // The client asks for `target`, and the request reaches the back-end on a
+    // connection accepted for it (a request sent anywhere else leaves the accept
+    // waiting until it fails); that connection is returned, its request read.
+    asio::awaitable<beast::tcp_stream> forwardedFresh(beast::tcp_stream& client,
+                                                      std::string target) {
         co_await test::sendRaw(client, rawGet(target));
         auto upstream = co_await backend.accept();
         beast::flat_buffer buffer;
         co_await test::receiveRequest(upstream, buffer);
+        co_return upstream;
+    }
+
+    // As above, and that connection's answer reaches the client.
+    asio::awaitable<void> expectServedFresh(beast::tcp_stream& client,
+                                            beast::flat_buffer& clientBuffer, std::string target,
+                                            std::string body = "ok") {
+        auto upstream = co_await forwardedFresh(client, std::move(target));
         co_await test::sendRaw(upstream, "HTTP/1.1 200 OK\r\nContent-Length: " +
                                              std::to_string(body.size()) + "\r\n\r\n" + body);
         EXPECT_EQ((co_await test::receiveResponse(client, clientBuffer)).body(), body);
@@ -65,11 +72,9 @@ TEST_F(ProxyFailures, ABackendBreakingBeforeItsAnswerGets502ThenTheNextRequestIs
     for (const auto& partial : breaks) {
         run([&]() -> asio::awaitable<void> {
             auto client = co_await test::connectTo(proxyAddress());
-            beast::flat_buffer clientBuffer, backendBuffer;
-            co_await test::sendRaw(client, rawGet("/"));
+            beast::flat_buffer clientBuffer;
             {
-                auto upstream = co_await backend.accept();
-                co_await test::receiveRequest(upstream, backendBuffer);
+                auto upstream = co_await forwardedFresh(client, "/");
                 co_await test::sendRaw(upstream, partial);
             }
             expectBadGateway(co_await test::receiveResponse(client, clientBuffer));
@@ -82,11 +87,9 @@ TEST_F(ProxyFailures, ABackendBreakingInTheBodyClosesTheClientConnection) {
     startProxy();
     run([&]() -> asio::awaitable<void> {
         auto client = co_await test::connectTo(proxyAddress());
-        beast::flat_buffer clientBuffer, backendBuffer;
-        co_await test::sendRaw(client, rawGet("/"));
+        beast::flat_buffer clientBuffer;
         {
-            auto upstream = co_await backend.accept();
-            co_await test::receiveRequest(upstream, backendBuffer);
+            auto upstream = co_await forwardedFresh(client, "/");
             co_await test::sendRaw(upstream, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
         }
         bhttp::response_parser<bhttp::string_body> parser;
@@ -134,10 +137,7 @@ TEST_F(ProxyFailures, BytesBeyondAnAnswerKeepItsConnectionOutOfThePool) {
     run([&]() -> asio::awaitable<void> {
         auto client = co_await test::connectTo(proxyAddress());
         beast::flat_buffer clientBuffer;
-        co_await test::sendRaw(client, rawGet("/1"));
-        auto first = co_await backend.accept();
-        beast::flat_buffer firstBuffer;
-        co_await test::receiveRequest(first, firstBuffer);
+        auto first = co_await forwardedFresh(client, "/1");
         // The stray bytes come with the end of the body, after the header has been
         // relayed, so they are read in the middle of the body.
         co_await test::sendRaw(first, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\no");
@@ -176,11 +176,8 @@ TEST_F(ProxyFailures, ARequestLostOnAClosingPooledConnectionIsResentOnlyWhenSafe
     for (const auto& c : cases) {
         run([&]() -> asio::awaitable<void> {
             auto client = co_await test::connectTo(proxyAddress());
-            beast::flat_buffer clientBuffer;
-            co_await test::sendRaw(client, rawGet("/1"));
-            auto first = co_await backend.accept();
-            beast::flat_buffer firstBuffer;
-            co_await test::receiveRequest(first, firstBuffer);
+            beast::flat_buffer clientBuffer, firstBuffer;
+            auto first = co_await forwardedFresh(client, "/1");
             co_await test::sendRaw(first, kOk);
             co_await test::receiveResponse(client, clientBuffer);
 
@@ -194,8 +191,7 @@ TEST_F(ProxyFailures, ARequestLostOnAClosingPooledConnectionIsResentOnlyWhenSafe
                 EXPECT_EQ((co_await test::receiveRequest(second, buffer)).target(), "/again");
                 co_await test::sendRaw(second, kOk);
             }
-            EXPECT_EQ((co_await test::receiveResponse(client, clientBuffer)).result_int(),
-                      c.status)
+            EXPECT_EQ((co_await test::receiveResponse(client, clientBuffer)).result_int(), c.status)
                 << c.request;
         }());
     }
@@ -208,9 +204,7 @@ TEST_F(ProxyFailures, AClientThatGoesAwayClosesTheBackendConnection) {
         run([&]() -> asio::awaitable<void> {
             auto client = co_await test::connectTo(proxyAddress());
             beast::flat_buffer clientBuffer, backendBuffer;
-            co_await test::sendRaw(client, rawGet("/events"));
-            auto upstream = co_await backend.accept();
-            co_await test::receiveRequest(upstream, backendBuffer);
+            auto upstream = co_await forwardedFresh(client, "/events");
             if (answerBegun) {
                 co_await test::sendRaw(upstream, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n"
                                                  "\r\n5\r\nfirst\r\n");
