@@ -29,7 +29,12 @@ def check(condition, message):
 
 def open_window_on(launcher, desktop, page, parent=None):
     """Opens a new window (Control+N) on a test page; returns it and its load report."""
-    before = set(launcher.windows())
+    # A search can come back empty while some other window is being destroyed; the
+    # count to wait for is only right once the list holds the window(s) known to exist.
+    def listed():
+        found = set(launcher.windows())
+        return found if found and (parent is None or parent in found) else None
+    before = wait_for("the open windows to be listed", listed)
     after = launcher.last_seq()
     launcher.set_start(page)
     desktop.key("ctrl+n", window=parent or sorted(before)[-1])
