@@ -7,7 +7,7 @@ packages=(
   build-essential g++ clang cmake ninja-build pkg-config git
   libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev
   libssl-dev libgtest-dev libgmock-dev
-  python3 iproute2 curl
+  python3 python3-h11 iproute2 curl
   libgtk-3-dev libwebkit2gtk-4.1-dev
   xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11 at-spi2-core
 )
