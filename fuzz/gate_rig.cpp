@@ -49,6 +49,12 @@ std::string lowerDashed(std::string_view name) {
     return out;
 }
 
+std::optional<std::size_t> idOf(const std::string& text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return static_cast<std::size_t>(std::stoul(text));
+}
+
 std::string excerpt(std::string_view bytes) {
     std::string out;
     for (const char c : bytes.substr(0, 160)) {
@@ -226,18 +232,16 @@ struct GateRig::State {
             problems.push_back("not a request the gate handed to its router");
         } else {
             idText = std::string(request[kIdHeader]);
-            std::size_t id = 0;
-            const auto found =
-                std::all_of(idText.begin(), idText.end(), [](char c) { return c >= '0' && c <= '9'; })
-                    ? exchanges.find(id = std::stoull(idText.substr(0, 18)))
-                    : exchanges.end();
+            const auto id = idOf(idText);
+            const auto found = id ? exchanges.find(*id) : exchanges.end();
             if (found == exchanges.end() || found->second.refusedByRig) {
                 problems.push_back("id the gate never read");
             } else {
                 Exchange& record = found->second;
                 if (record.reachedBackend) problems.push_back("received a second time");
                 record.reachedBackend = true;
-                if (record.method != request.method_string()) problems.push_back("method changed");
+                if (record.method != std::string(request.method_string()))
+                    problems.push_back("method changed");
                 const int expectedLocal = record.caller == Caller::thisComputer ? 1 : 0;
                 if (local != expectedLocal)
                     problems.push_back(std::to_string(local) + " X-VYN-Local for " +
@@ -284,12 +288,7 @@ struct GateRig::State {
             if (!firstSeen && script.firstAnswer) {
                 answer = *script.firstAnswer;
                 firstBackend = c;
-                if (request.count(kIdHeader) == 1) {
-                    const std::string idText(request[kIdHeader]);
-                    if (!idText.empty() && idText.size() < 18 &&
-                        idText.find_first_not_of("0123456789") == std::string::npos)
-                        scriptedId = std::stoull(idText);
-                }
+                if (request.count(kIdHeader) == 1) scriptedId = idOf(std::string(request[kIdHeader]));
                 if (script.firstMayTunnel) c->raw = true;
             } else {
                 answer = cleanAnswer(request);
@@ -366,14 +365,19 @@ struct GateRig::State {
         parser.body_limit(boost::none);
         parser.eager(true);
         error_code ec;
+        std::size_t used = 0;
         try {
-            parser.put(asio::buffer(sent), ec);
+            while (!parser.is_done()) {
+                const auto n = parser.put(asio::buffer(std::string_view(sent).substr(used)), ec);
+                used += n;
+                if (ec == bhttp::error::need_more && n != 0 && used < sent.size()) continue;
+                break;
+            }
         } catch (const std::exception&) {
             return true; // a field Beast cannot hold: 431 is owed
         }
         if (ec == bhttp::error::need_more) return false;
-        if (ec) return true;
-        return parser.is_done();
+        return ec || parser.is_done();
     }
 
     void checkAnswers(std::size_t index) {
