@@ -125,12 +125,25 @@ struct GateRig::State {
 
     void violation(std::string text) { violations.push_back(std::move(text)); }
 
+    // Runs one round of the loop; an exception that left a coroutine of the gate
+    // (a detached one rethrows here) is recorded, as the launcher's loops would
+    // swallow it and lose the connection.
+    std::size_t runRound(std::optional<std::chrono::steady_clock::time_point> until = {}) {
+        io.restart();
+        try {
+            return until ? io.run_one_until(*until) : io.poll();
+        } catch (const std::exception& e) {
+            violation(std::string("an exception left a coroutine: ") + e.what());
+        } catch (...) {
+            violation("an exception left a coroutine");
+        }
+        return 1;
+    }
+
     void settle() {
         std::size_t idle = 0;
-        for (std::size_t round = 0; round < kMaxRounds && idle < 3; ++round) {
-            io.restart();
-            idle = io.poll() == 0 ? idle + 1 : 0;
-        }
+        for (std::size_t round = 0; round < kMaxRounds && idle < 3; ++round)
+            idle = runRound() == 0 ? idle + 1 : 0;
     }
 
     // Requests the rig answers itself instead of the gate: a change of the phone
@@ -224,6 +237,20 @@ struct GateRig::State {
         if (lengths != 0 && encodings != 0) problems.push_back("Content-Length and chunked");
         if (encodings == 1 && !beast::iequals(request[bhttp::field::transfer_encoding], "chunked"))
             problems.push_back("Transfer-Encoding other than chunked");
+        if (lengths == 1) {
+            const auto length = request[bhttp::field::content_length];
+            if (length.empty() || length.find_first_not_of("0123456789") != beast::string_view::npos)
+                problems.push_back("Content-Length that is not one number");
+        }
+        // Origin form, path and query only: what the gate's rules looked at is all there is.
+        const auto target = request.target();
+        const bool asterisk = target == "*" && request.method() == bhttp::verb::options;
+        if (!asterisk && (!target.starts_with('/') ||
+                          std::any_of(target.begin(), target.end(), [](char c) {
+                              const auto u = static_cast<unsigned char>(c);
+                              return c == '#' || u <= 0x20 || u == 0x7f;
+                          })))
+            problems.push_back("target not in origin form");
         if (request.count(bhttp::field::host) != 1)
             problems.push_back(std::to_string(request.count(bhttp::field::host)) + " Host");
 
@@ -357,8 +384,8 @@ struct GateRig::State {
         return clients.size();
     }
 
-    // Whether the client sent at least one whole request, or bytes the gate must
-    // refuse (malformed, or a header over the limit): either way it is owed an answer.
+    // Whether the client sent at least one whole request, or a header the gate must
+    // refuse (malformed, or over the limit): either way it is owed an answer.
     static bool owedAnAnswer(const std::string& sent) {
         bhttp::request_parser<bhttp::string_body> parser;
         parser.header_limit(1 << 20);
@@ -370,14 +397,17 @@ struct GateRig::State {
             while (!parser.is_done()) {
                 const auto n = parser.put(asio::buffer(std::string_view(sent).substr(used)), ec);
                 used += n;
+                if (!ec && n == 0) ec = bhttp::error::need_more;
                 if (ec == bhttp::error::need_more && n != 0 && used < sent.size()) continue;
-                break;
+                if (ec) break;
             }
         } catch (const std::exception&) {
             return true; // a field Beast cannot hold: 431 is owed
         }
-        if (ec == bhttp::error::need_more) return false;
-        return ec || parser.is_done();
+        if (parser.is_done()) return true;
+        // A body that goes wrong after the header may already be on its way to the
+        // back-end; the gate can then only close.
+        return ec && ec != bhttp::error::need_more && !parser.is_header_done();
     }
 
     void checkAnswers(std::size_t index) {
@@ -402,7 +432,7 @@ struct GateRig::State {
                 while (!parser.is_done()) {
                     const auto n = parser.put(asio::buffer(rest.substr(used)), ec);
                     used += n;
-                    if (ec == bhttp::error::need_more) {
+                    if (ec == bhttp::error::need_more || (!ec && n == 0)) {
                         ec = {};
                         if (n != 0 && used < rest.size()) continue;
                         if (c.closed) parser.put_eof(ec);
@@ -577,10 +607,8 @@ void GateRig::finish() {
         return std::any_of(s.clients.begin(), s.clients.end(),
                            [](const auto& c) { return c && c->connected && !c->closed; });
     };
-    while (open() && std::chrono::steady_clock::now() < deadline) {
-        s.io.restart();
-        s.io.run_one_until(deadline);
-    }
+    while (open() && std::chrono::steady_clock::now() < deadline)
+        s.runRound(deadline);
     s.settle();
     for (std::size_t i = 0; i < s.clients.size(); ++i) {
         if (!s.clients[i] || !s.clients[i]->connected) continue;

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (verifier->iterations <= 16) (void)vyn::verifierAccepts(*verifier, "ABC123");
     }
     const auto stored = vyn::parseStoredKey(text);
-    const auto start = text.find_first_not_of(" \t\r\n\v\f");
+    const auto start = text.find_first_not_of(" \t\r\n");
     if (start != std::string_view::npos && text.substr(start).starts_with(vyn::kVerifierPrefix) &&
         std::holds_alternative<vyn::PlainKey>(stored))
         fail("a damaged verifier was taken for a key in the clear");

@@ -194,6 +194,7 @@ std::vector<unsigned> statusesOf(std::string_view bytes, std::string& unreadable
         while (!parser.is_done()) {
             const auto n = parser.put(asio::buffer(bytes.substr(used)), ec);
             used += n;
+            if (!ec && n == 0) ec = bhttp::error::need_more;
             if (ec == bhttp::error::need_more && n != 0 && used < bytes.size()) continue;
             if (ec == bhttp::error::need_more) parser.put_eof(ec);
             if (ec) break;
