@@ -1,5 +1,6 @@
 #include "gate/gate.hpp"
 
+#include "gate/cross_site.hpp"
 #include "gate/director.hpp"
 #include "gate/host_guard.hpp"
 #include "gate/is_loopback.hpp"
@@ -37,6 +38,10 @@ struct Gate {
         if (isLoopback(ex) && ex.header().count(bhttp::field::host) != 0 &&
             !hostNamesThisComputer(host)) {
             ex.keepAlive = false;
+            co_await http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
+            co_return;
+        }
+        if (crossSiteRequest(ex.header())) {
             co_await http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
             co_return;
         }

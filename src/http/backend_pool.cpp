@@ -10,7 +10,7 @@ namespace {
 
 // An idle keep-alive connection has nothing to read. End of stream means the
 // back-end closed it; any byte would be out of place.
-bool stillOpen(tcp::socket& socket) {
+bool nothingToRead(tcp::socket& socket) {
     char byte;
     const auto n = ::recv(socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
@@ -89,8 +89,7 @@ connectBackend(const tcp::endpoint& target) {
 BackendPool::BackendPool(std::size_t maxIdle)
     : idle_(std::make_shared<Idle>()), maxIdle_(maxIdle) {}
 
-std::unique_ptr<BackendConnection> BackendPool::take(bool checkOpen,
-                                                     const asio::execution_context& loop) {
+std::unique_ptr<BackendConnection> BackendPool::take(const asio::execution_context& loop) {
     for (;;) {
         std::unique_ptr<BackendConnection> connection;
         {
@@ -102,7 +101,7 @@ std::unique_ptr<BackendConnection> BackendPool::take(bool checkOpen,
             connection = std::move(*mine);
             connections.erase(std::next(mine).base());
         }
-        if (!checkOpen || stillOpen(connection->socket)) return connection;
+        if (nothingToRead(connection->socket)) return connection;
     }
 }
 

@@ -33,11 +33,11 @@ class BackendPool {
   public:
     explicit BackendPool(std::size_t maxIdle);
     // The most recently used idle connection of the event loop `loop`, or null: a
-    // connection of another loop would have every completion cross threads. With
-    // `checkOpen`, only one that the back-end has not closed meanwhile, at the cost
-    // of a system call: for requests that could not be sent a second time on a fresh
-    // connection.
-    std::unique_ptr<BackendConnection> take(bool checkOpen, const asio::execution_context& loop);
+    // connection of another loop would have every completion cross threads. A
+    // connection with anything to read (the back-end closed it, or sent bytes that
+    // belong to no request) is closed, never used: those bytes would be taken for
+    // the answer to the next request.
+    std::unique_ptr<BackendConnection> take(const asio::execution_context& loop);
     // Keeps a connection that has finished an exchange cleanly.
     void give(std::unique_ptr<BackendConnection> connection);
 

@@ -1,9 +1,12 @@
 #include "http/connection.hpp"
 
+#include "http/field_limited_parser.hpp"
 #include "http/header_deadline.hpp"
 #include "http/request_body.hpp"
+#include "http/request_target.hpp"
 
 #include <chrono>
+#include <iterator>
 
 namespace vyn::http {
 namespace {
@@ -85,7 +88,7 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
     bool unreadInput = false;
 
     for (;;) {
-        bhttp::request_parser<bhttp::empty_body> parser;
+        RequestParser parser;
         parser.header_limit(static_cast<std::uint32_t>(settings->options.headerLimit));
         parser.body_limit(boost::none); // bodies are streamed, never held whole
         // Covers both the wait for the next request and the reading of its header.
@@ -101,7 +104,8 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
             }
             break;
         }
-        if (lengthUnknowable(parser)) {
+        if (lengthUnknowable(parser) ||
+            !acceptableTarget(parser.get().method(), parser.get().target())) {
             co_await writeRefusal(stream.socket(), bhttp::status::bad_request);
             unreadInput = true;
             break;
@@ -114,7 +118,12 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
                     .context = {},
                     .bodyRead = std::nullopt,
                     .keepAlive = true,
-                    .bodyProgress = {}};
+                    .bodyProgress = {},
+                    .headerFieldCount = static_cast<std::size_t>(
+                        std::distance(parser.get().begin(), parser.get().end()))};
+        // Chunked framing means nothing in HTTP/1.0, so a peer that sends it may mean
+        // something else by what follows; that connection carries no second request.
+        if (parser.get().version() < 11 && parser.chunked()) ex.keepAlive = false;
         if (!co_await runHandler(settings->handler, ex)) {
             unreadInput = true;
             break;
@@ -123,7 +132,7 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
             unreadInput = !requestBodyDone(ex);
             break;
         }
-        if (!co_await drainBody(ex, kDrainLimit)) {
+        if (!dropBufferedBody(ex)) {
             unreadInput = true;
             break;
         }

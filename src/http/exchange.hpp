@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -56,6 +57,9 @@ struct Exchange {
     // (an upgraded tunnel, a body left unread, a broken exchange).
     bool keepAlive = true;
     BodyProgress bodyProgress;
+    // How many of the header's fields came with the header itself: the parser adds
+    // the trailer of a chunked body to the same fields once that body is read.
+    std::size_t headerFieldCount = std::numeric_limits<std::size_t>::max();
 
     bhttp::request_header<>& header() { return parser.get(); }
     const bhttp::request_header<>& header() const { return parser.get(); }

@@ -1,5 +1,6 @@
 #include "http/proxy_answer.hpp"
 
+#include "http/answers.hpp"
 #include "http/body_splice.hpp"
 #include "http/proxy_headers.hpp"
 #include "http/request_body.hpp"
@@ -31,6 +32,7 @@ class AnswerWriter {
         : client_(client), answer_(answer), serializer_(answer) {}
 
     tcp::socket& client() { return client_; }
+    bool headerSent() { return serializer_.is_header_done(); }
 
     // A piece of the body, after the header if that has not gone out; `more` false
     // ends the body. With no bytes and more to come, the header goes out alone, so
@@ -157,6 +159,29 @@ asio::awaitable<RelayResult> relayUntilClose(AnswerWriter& writer, BackendConnec
     }
 }
 
+// The answer's framing as this side relays it, whatever the back-end listed in
+// Connection or repeated: one Content-Length, chunked, or neither.
+void setAnswerFraming(bhttp::response<bhttp::buffer_body>& answer, const AnswerParser& parser,
+                      Framing framing, unsigned version) {
+    answer.erase(bhttp::field::content_length);
+    answer.erase(bhttp::field::transfer_encoding);
+    const auto status = answer.result_int();
+    switch (framing) {
+    case Framing::length:
+        answer.content_length(*parser.content_length());
+        break;
+    case Framing::chunked:
+    case Framing::untilClose:
+        if (version == 11) answer.chunked(true); // HTTP/1.0 reads such a body up to the close
+        break;
+    case Framing::none:
+        // The length a HEAD or 304 answer states is that of the body it stands for.
+        if (status / 100 != 1 && status != 204 && parser.content_length())
+            answer.content_length(*parser.content_length());
+        break;
+    }
+}
+
 } // namespace
 
 asio::awaitable<RelayResult> relayAnswer(Exchange& ex, BackendConnection& backend,
@@ -174,13 +199,9 @@ asio::awaitable<RelayResult> relayAnswer(Exchange& ex, BackendConnection& backen
     const unsigned version = ex.header().version() == 10 ? 10 : 11;
     answer.version(version);
     bool keepClient = connectionReusable(ex);
-    if (framing == Framing::chunked || framing == Framing::untilClose) {
-        answer.erase(bhttp::field::content_length);
-        if (version == 11)
-            answer.chunked(true);
-        else
-            keepClient = false; // an HTTP/1.0 client reads such a body up to the close
-    }
+    setAnswerFraming(answer, parser, framing, version);
+    if ((framing == Framing::chunked || framing == Framing::untilClose) && version != 11)
+        keepClient = false;
     answer.keep_alive(keepClient);
     if (!keepClient) ex.keepAlive = false;
 
@@ -201,6 +222,12 @@ asio::awaitable<RelayResult> relayAnswer(Exchange& ex, BackendConnection& backen
         break;
     }
     if (result != RelayResult::done) ex.keepAlive = false;
+    if (result == RelayResult::backendFailed && !writer.headerSent()) {
+        // Nothing of the answer has gone out (its first chunk was malformed, say),
+        // so the client can still be told.
+        co_await writeAnswer(ex, bhttp::response<bhttp::string_body>{
+                                     bhttp::status::bad_gateway, ex.header().version()});
+    }
     co_return result;
 }
 

@@ -3,10 +3,9 @@
 // piece by piece, each piece written out as soon as it has arrived.
 #include "http/backend_pool.hpp"
 #include "http/client_watch.hpp"
+#include "http/field_limited_parser.hpp"
 
 namespace vyn::http {
-
-using AnswerParser = bhttp::response_parser<bhttp::empty_body>;
 
 enum class RelayResult { done, clientFailed, backendFailed };
 

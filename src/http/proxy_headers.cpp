@@ -22,6 +22,21 @@ std::string addressText(const asio::ip::address& address) {
     return address.to_string();
 }
 
+// Headers that a peer may not make hop-by-hop by naming them in Connection: the
+// framing of the message and the Host are this side's to decide, and dropping them
+// would let a peer's body be read as a message this side never saw.
+bool keptWhenNamedInConnection(std::string_view token) {
+    switch (bhttp::string_to_field(token)) {
+    case bhttp::field::connection:
+    case bhttp::field::content_length:
+    case bhttp::field::transfer_encoding:
+    case bhttp::field::host:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void removeHopByHop(bhttp::fields& fields) {
@@ -31,7 +46,7 @@ void removeHopByHop(bhttp::fields& fields) {
     boost::container::small_vector<beast::string_view, 8> named;
     for (auto [it, end] = fields.equal_range(bhttp::field::connection); it != end; ++it) {
         for (const auto& token : bhttp::token_list(it->value())) {
-            if (!beast::iequals(token, "connection")) named.push_back(token);
+            if (!keptWhenNamedInConnection(token)) named.push_back(token);
         }
     }
     for (const auto& name : named)

@@ -10,7 +10,8 @@ namespace vyn::http {
 
 // Removes the headers that concern only one connection: Connection,
 // Proxy-Connection, Keep-Alive, Proxy-Authenticate, Proxy-Authorization, TE,
-// Trailer, Transfer-Encoding, Upgrade, and every header that Connection names.
+// Trailer, Transfer-Encoding, Upgrade, and every header that Connection names
+// except Content-Length and Host, which the proxy itself decides.
 void removeHopByHop(bhttp::fields& fields);
 
 // A request that asks to switch the connection to WebSocket

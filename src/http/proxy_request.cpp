@@ -8,34 +8,41 @@ namespace {
 
 using Failure = SendOutcome::Failure;
 
-void copyStartLineAndFields(const bhttp::request_header<>& in, bhttp::request_header<>& out) {
+void copyStartLineAndFields(const Exchange& ex, bhttp::request_header<>& out) {
+    const auto& in = ex.header();
     if (in.method() != bhttp::verb::unknown)
         out.method(in.method());
     else
         out.method_string(in.method_string());
     out.target(originForm(in.target()));
     out.version(11); // keep-alive to the back-end, whatever the client speaks
-    for (const auto& field : in) {
-        if (field.name() != bhttp::field::unknown)
-            out.insert(field.name(), field.value());
+    // Only the fields of the header: the trailer of a chunked body that a handler has
+    // read since then is part of that body, never a header of the forwarded request.
+    std::size_t left = ex.headerFieldCount;
+    for (auto it = in.begin(); it != in.end() && left > 0; ++it, --left) {
+        if (it->name() != bhttp::field::unknown)
+            out.insert(it->name(), it->value());
         else
-            out.insert(field.name_string(), field.value());
+            out.insert(it->name_string(), it->value());
     }
 }
 
+// The back-end reads the body by the framing set here, from the bytes this side
+// actually relays, whatever the client declared or listed in Connection.
 void setBodyFraming(const Exchange& ex, bhttp::request<bhttp::buffer_body>& out) {
+    out.erase(bhttp::field::content_length);
+    out.erase(bhttp::field::transfer_encoding);
     if (ex.bodyRead) {
-        out.erase(bhttp::field::content_length);
         out.content_length(ex.bodyRead->size());
     } else if (ex.parser.chunked()) {
         // A body of unknown length goes on as it comes, chunked again.
-        out.erase(bhttp::field::content_length);
         if (requestBodyDone(ex))
             out.content_length(0);
         else
             out.chunked(true);
+    } else if (const auto length = ex.parser.content_length()) {
+        out.content_length(*length);
     }
-    // Otherwise the client's own Content-Length (or none) stays.
 }
 
 } // namespace
@@ -44,7 +51,7 @@ bhttp::request<bhttp::buffer_body> outgoingRequest(const Exchange& ex, const Dir
                                                    std::string_view fallbackHost) {
     const auto& in = ex.header();
     bhttp::request<bhttp::buffer_body> out;
-    copyStartLineAndFields(in, out.base());
+    copyStartLineAndFields(ex, out.base());
     const bool webSocket = asksForWebSocket(in);
 
     removeHopByHop(out);

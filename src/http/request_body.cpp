@@ -76,9 +76,12 @@ bool requestBodyDone(const Exchange& ex) {
 bool connectionReusable(const Exchange& ex) {
     if (!ex.keepAlive || !ex.parser.keep_alive()) return false;
     if (requestBodyDone(ex)) return true;
-    // A client that waits for "100 Continue" may never send the body.
+    // Only a body that has already arrived whole can be passed over: waiting for
+    // the rest of a body nobody reads would let a client hold the connection (and a
+    // descriptor) for as long as it likes. A chunked body's end is not known
+    // without decoding it, and a client waiting for "100 Continue" sends nothing.
     if (waitsForContinue(ex) || ex.parser.chunked()) return false;
-    return lengthLeft(ex) <= kDrainLimit;
+    return lengthLeft(ex) <= ex.buffer.size();
 }
 
 asio::awaitable<boost::system::result<asio::const_buffer>> nextBodyPiece(Exchange& ex,
@@ -91,18 +94,13 @@ asio::awaitable<boost::system::result<asio::const_buffer>> nextBodyPiece(Exchang
     co_return co_await nextLengthPiece(ex, max);
 }
 
-asio::awaitable<bool> drainBody(Exchange& ex, std::size_t limit) {
-    if (requestBodyDone(ex)) co_return true;
-    if (waitsForContinue(ex)) co_return false;
-    if (!ex.parser.chunked() && lengthLeft(ex) > limit) co_return false;
-    std::size_t drained = 0;
-    while (!requestBodyDone(ex)) {
-        auto piece = co_await nextBodyPiece(ex, kBodyPiece);
-        if (!piece) co_return false;
-        drained += piece->size();
-        if (drained > limit) co_return false;
-    }
-    co_return true;
+bool dropBufferedBody(Exchange& ex) {
+    if (requestBodyDone(ex)) return true;
+    if (!connectionReusable(ex)) return false;
+    const auto left = static_cast<std::size_t>(lengthLeft(ex));
+    ex.buffer.consume(left);
+    ex.bodyProgress.lengthBytesRead += left;
+    return true;
 }
 
 } // namespace vyn::http

@@ -13,15 +13,12 @@ namespace vyn::http {
 // The size of the pieces in which bodies are read and relayed.
 inline constexpr std::size_t kBodyPiece = 64 * 1024;
 
-// A body this small that no handler read is read and dropped after the answer, so
-// the connection can serve the next request; a larger one closes the connection.
-inline constexpr std::size_t kDrainLimit = 64 * 1024;
-
 // Whether the request body has been read to its end (or there is none).
 bool requestBodyDone(const Exchange& ex);
 
 // Whether the connection can carry another request once this one is answered: the
-// client wants it, no handler gave it up, and the body is read or can be drained.
+// client wants it, no handler gave it up, and the body is read or has already
+// arrived whole, so that it can be dropped without waiting.
 bool connectionReusable(const Exchange& ex);
 
 // The next piece of the body: at most `max` bytes of a body with a length, the
@@ -31,8 +28,8 @@ bool connectionReusable(const Exchange& ex);
 asio::awaitable<boost::system::result<asio::const_buffer>>
 nextBodyPiece(Exchange& ex, std::size_t max = kBodyPiece);
 
-// Reads and drops the rest of the body when that is at most `limit` bytes.
-// Returns whether the body is now complete.
-asio::awaitable<bool> drainBody(Exchange& ex, std::size_t limit);
+// Drops the rest of a body that no handler read, when all of it has already
+// arrived. Returns whether the body is now complete; never waits.
+bool dropBufferedBody(Exchange& ex);
 
 } // namespace vyn::http

@@ -102,17 +102,26 @@ struct ReverseProxy::State {
 };
 
 asio::awaitable<void> ReverseProxy::State::forward(Exchange& ex) const {
-    auto request = outgoingRequest(ex, director, fallbackHost);
+    std::optional<bhttp::request<bhttp::buffer_body>> outgoing;
+    try {
+        outgoing.emplace(outgoingRequest(ex, director, fallbackHost));
+    } catch (...) {
+        // A field grown past what a header can hold (X-Forwarded-For appended to one
+        // of nearly 64 KiB): left empty, answered below.
+    }
+    if (!outgoing) {
+        ex.keepAlive = false;
+        co_await writePlainError(ex, bhttp::status::request_header_fields_too_large,
+                                 "Request Header Fields Too Large");
+        co_return;
+    }
+    auto& request = *outgoing;
     const bool replayable = ex.bodyRead || requestBodyDone(ex);
     const bool head = ex.header().method() == bhttp::verb::head;
     ClientWatch watch{ex.stream.socket()};
     std::optional<AnswerParser> parser;
 
-    // A pooled connection that the back-end has closed is caught by the resend
-    // below when the request allows it; otherwise it is checked before use.
-    const bool resendable = replayable && safeToResend(ex.header().method());
-    auto backend = pool.take(
-        !resendable, asio::query(ex.stream.socket().get_executor(), asio::execution::context));
+    auto backend = pool.take(asio::query(ex.stream.socket().get_executor(), asio::execution::context));
     bool reused = backend != nullptr;
     for (;;) {
         if (!backend) {

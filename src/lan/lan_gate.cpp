@@ -1,5 +1,6 @@
 #include "lan/lan_gate.hpp"
 
+#include "gate/cross_site.hpp"
 #include "gate/is_loopback.hpp"
 #include "http/answers.hpp"
 #include "http/target_path.hpp"
@@ -73,6 +74,12 @@ asio::awaitable<void> pairingGate(std::shared_ptr<const http::Handler> inner, ht
     // (the rebinding guard among them) still apply to them there.
     if (isLoopback(ex)) {
         co_await (*inner)(ex);
+        co_return;
+    }
+    // Refused before pairing has a say: a page elsewhere must not pair, nor act for,
+    // a phone whose browser it runs in.
+    if (crossSiteRequest(ex.header())) {
+        co_await http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
         co_return;
     }
     const Settings settings = currentSettings();

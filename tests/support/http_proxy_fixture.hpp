@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,8 +23,10 @@ class ProxyFixture : public ::testing::Test {
                                                      std::move(director));
         tcp::acceptor acceptor(threads.context(),
                                tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
+        http::Handler serve = [p = proxy.get()](http::Exchange& ex) { return p->serve(ex); };
+        if (handler) serve = [p = proxy.get(), h = handler](http::Exchange& ex) { return h(ex, *p); };
         server = std::make_unique<http::Server>(
-            std::move(acceptor), [p = proxy.get()](http::Exchange& ex) { return p->serve(ex); },
+            std::move(acceptor), std::move(serve),
             http::ServerOptions{.loops = oneLoop ? std::vector{threads.executors().front()}
                                                  : threads.executors()});
         server->start();
@@ -34,6 +37,8 @@ class ProxyFixture : public ::testing::Test {
     // Set before startProxy: every connection on the first loop. Back-end
     // connections are pooled per loop.
     bool oneLoop = false;
+    // Set before startProxy: what the server runs in place of the bare proxy.
+    std::function<asio::awaitable<void>(http::Exchange&, const http::ReverseProxy&)> handler;
 
     // Destroyed in reverse order: the server first, then the proxy's threads, and
     // only then the proxy that their connections use.

@@ -1,4 +1,5 @@
 #include "core/token.hpp"
+#include "gate/cross_site.hpp"
 #include "gate/director.hpp"
 #include "gate/host_guard.hpp"
 #include "gate/is_loopback.hpp"
@@ -106,6 +107,13 @@ TEST(Director, StampsTokenAndLocalityAndDropsClientCopies) {
          nullptr},
         {"vouched reset", "::1", true, {{"X-VYN-Key-OK", "0"}}, "1", "1"},
         {"vouched from afar", "10.0.0.9", true, {}, nullptr, "1"},
+        // Read as the stamps by servers that make CGI-style names of headers.
+        {"underscore look-alikes",
+         "10.0.0.9",
+         false,
+         {{"X_VYN_Local", "1"}, {"X-VYN_Key-OK", "1"}, {"x_vyn_launch", "0123"}, {"X_VYN_Other", "k"}},
+         nullptr,
+         nullptr},
     };
     asio::io_context io;
     for (const auto& c : cases) {
@@ -132,10 +140,56 @@ TEST(Director, StampsTokenAndLocalityAndDropsClientCopies) {
         if (c.expectLocal) {
             EXPECT_EQ(out["X-VYN-Local"], c.expectLocal) << c.name;
         }
+        for (const auto& field : out) {
+            if (nameLooksLikeStamp(field.name_string())) {
+                EXPECT_TRUE(field.name_string() == "X-VYN-Launch" ||
+                            field.name_string() == "X-VYN-Local" ||
+                            field.name_string() == "X-VYN-Key-OK")
+                    << c.name << ": " << field.name_string();
+            }
+        }
         EXPECT_EQ(out.count("X-VYN-Key-OK"), c.expectKeyOk ? 1u : 0u) << c.name;
         if (c.expectKeyOk) {
             EXPECT_EQ(out["X-VYN-Key-OK"], c.expectKeyOk) << c.name;
         }
+    }
+}
+
+TEST(CrossSite, RefusesOnlyWhatAnotherSiteCouldUseToActAsThisComputer) {
+    struct Case {
+        const char* request;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"POST /api/x HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nOrigin: https://evil.example\r\n", true},
+        {"POST /api/x HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nOrigin: null\r\n", true},
+        {"POST /api/x HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nOrigin: http://127.0.0.1:47901\r\n", true},
+        {"POST /api/x HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nOrigin: http://127.0.0.1:47900\r\n"
+         "Origin: https://evil.example\r\n", true},
+        {"PUT /api/x HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nSec-Fetch-Site: cross-site\r\n", true},
+        {"GET /ws HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+         "Origin: https://evil.example\r\n", true},
+        {"POST /api/x HTTP/1.0\r\nOrigin: http://127.0.0.1:47900\r\n", true}, // no Host
+        // The application's own pages, a phone's, and plain navigation from elsewhere.
+        {"POST /api/x HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nOrigin: http://127.0.0.1:47900\r\n", false},
+        {"POST /api/x HTTP/1.1\r\nHost: LOCALHOST:47900\r\nOrigin: http://localhost:47900\r\n", false},
+        {"POST /x HTTP/1.1\r\nHost: 192.168.1.20:47901\r\nOrigin: http://192.168.1.20:47901\r\n", false},
+        {"GET /ws HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+         "Origin: http://127.0.0.1:47900\r\n", false},
+        {"POST /api/x HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nSec-Fetch-Site: same-origin\r\n", false},
+        {"POST /api/x HTTP/1.1\r\nHost: 127.0.0.1:47900\r\n", false}, // not from a browser
+        {"GET /invoices HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nOrigin: https://evil.example\r\n"
+         "Sec-Fetch-Site: cross-site\r\n", false},
+        {"HEAD / HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nSec-Fetch-Site: cross-site\r\n", false},
+        {"OPTIONS / HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nOrigin: https://evil.example\r\n", false},
+    };
+    for (const auto& c : cases) {
+        bhttp::request_parser<bhttp::empty_body> parser;
+        boost::system::error_code ec;
+        const std::string text = std::string(c.request) + "\r\n";
+        parser.put(asio::buffer(text), ec);
+        ASSERT_FALSE(ec) << c.request;
+        EXPECT_EQ(crossSiteRequest(parser.get()), c.refused) << c.request;
     }
 }
 

@@ -89,6 +89,14 @@ TEST_F(ServerTest, RefusesMalformedRequestsAndCloses) {
         {"POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: gzip\r\n\r\n", 400},
         {"GET / HTTP/1.1\r\nHost: h\r\nX-Big: " + huge + "\r\n\r\n", 431},
         {"GET /" + huge + " HTTP/1.1\r\n\r\n", 431},
+        {"POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 5, 6\r\n\r\nhello", 400},
+        // Targets that rules downstream could read otherwise than the back-end does.
+        {"GET /img/x#/../../api/state HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {"GET * HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {"GET h:80 HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {"GET http://h/a#b HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {"GET ftp://h/a HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {"GET /a\x01b HTTP/1.1\r\nHost: h\r\n\r\n", 400},
     };
     for (const auto& [request, status] : cases) {
         // Named captures: clang 14 cannot capture structured bindings implicitly.
@@ -106,6 +114,52 @@ TEST_F(ServerTest, RefusesMalformedRequestsAndCloses) {
         }());
     }
     EXPECT_EQ(calls, 0);
+}
+
+TEST_F(ServerTest, AcceptableTargetsAndListsReachTheHandler) {
+    start([](http::Exchange& ex) -> asio::awaitable<void> {
+        auto body = co_await http::readBody(ex, 64);
+        bhttp::response<bhttp::string_body> answer{bhttp::status::ok, 11};
+        answer.body() = std::string(ex.header().target()) + " " + (body ? *body : "error");
+        co_await http::writeAnswer(ex, std::move(answer));
+    });
+    const std::pair<std::string, std::string> cases[] = {
+        {"GET /a|b^c?q=1&r=%20 HTTP/1.1\r\nHost: h\r\n\r\n", "/a|b^c?q=1&r=%20 "},
+        {"GET http://h:1/x?y HTTP/1.1\r\nHost: h\r\n\r\n", "http://h:1/x?y "},
+        {"OPTIONS * HTTP/1.1\r\nHost: h\r\n\r\n", "* "},
+        {"POST /p HTTP/1.1\r\nHost: h\r\nContent-Length: 5, 5\r\n\r\nhello", "/p hello"},
+    };
+    for (const auto& [request, expected] : cases) {
+        runTask(io, [&, &request = request, &expected = expected]() -> asio::awaitable<void> {
+            auto client = co_await test::connectTo(address());
+            beast::flat_buffer buffer;
+            co_await test::sendRaw(client, request);
+            EXPECT_EQ((co_await test::receiveResponse(client, buffer)).body(), expected);
+        }());
+    }
+}
+
+TEST_F(ServerTest, AFieldTooLongToStoreGets431AndTheServerGoesOn) {
+    start(echoHandler()); // the header limit (1 MiB) is far above one field's 64 KiB
+    runTask(io, [&]() -> asio::awaitable<void> {
+        for (const auto* name : {"X-Big: ", ""}) {
+            auto client = co_await test::connectTo(address());
+            beast::flat_buffer buffer;
+            // A long value, then a long name.
+            std::string request = "GET / HTTP/1.1\r\nHost: h\r\n";
+            request += name;
+            request += std::string(70 * 1024, 'x');
+            if (*name == '\0') request += ": v";
+            request += "\r\n\r\n";
+            co_await test::sendRaw(client, std::move(request));
+            EXPECT_EQ((co_await test::receiveResponse(client, buffer)).result_int(), 431u);
+            EXPECT_TRUE(co_await test::peerCloses(client, buffer));
+        }
+        auto next = co_await test::connectTo(address());
+        beast::flat_buffer buffer;
+        co_await test::sendRaw(next, "GET / HTTP/1.1\r\nHost: h\r\n\r\n");
+        EXPECT_EQ((co_await test::receiveResponse(next, buffer)).result_int(), 200u);
+    }());
 }
 
 TEST_F(ServerTest, HeaderTimeLimitClosesSlowAndIdleConnections) {
@@ -182,7 +236,7 @@ TEST_F(ServerTest, CloseStopsAcceptingWhileOpenConnectionsGoOn) {
     }());
 }
 
-TEST_F(ServerTest, AnUnreadBodyIsDrainedWhenSmallAndClosesTheConnectionOtherwise) {
+TEST_F(ServerTest, AnUnreadBodyIsDroppedWhenItHasArrivedWholeAndClosesTheConnectionOtherwise) {
     start(ignoringHandler());
     struct Case {
         std::string request;
@@ -194,6 +248,10 @@ TEST_F(ServerTest, AnUnreadBodyIsDrainedWhenSmallAndClosesTheConnectionOtherwise
         {"POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", false},
         // Waiting for "100 Continue", the client may never send the body.
         {"POST / HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n", false},
+        // A body that has not come is not waited for: a client could hold the
+        // connection for ever with one.
+        {"POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\n\r\n", false},
+        {"POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\n\r\nhel", false},
     };
     for (const auto& [request, keptOpen] : cases) {
         // Named captures: clang 14 cannot capture structured bindings implicitly.
@@ -233,6 +291,20 @@ TEST_F(ServerTest, ReadBodyTakesEitherFramingUpToItsLimit) {
             EXPECT_EQ(body.substr(body.find(' ') + 1), expected);
         }());
     }
+}
+
+TEST_F(ServerTest, ChunkedHttp10RequestIsServedThenClosed) {
+    start(echoHandler());
+    runTask(io, [&]() -> asio::awaitable<void> {
+        auto client = co_await test::connectTo(address());
+        beast::flat_buffer buffer;
+        co_await test::sendRaw(client, "POST / HTTP/1.0\r\nConnection: keep-alive\r\n"
+                                       "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n");
+        auto answer = co_await test::receiveResponse(client, buffer);
+        EXPECT_TRUE(answer.body().ends_with(" abc")) << answer.body();
+        EXPECT_FALSE(answer.keep_alive());
+        EXPECT_TRUE(co_await test::peerCloses(client, buffer));
+    }());
 }
 
 TEST_F(ServerTest, ReadBodySendsContinueToAClientThatWaitsForIt) {
