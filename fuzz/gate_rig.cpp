@@ -182,6 +182,9 @@ struct GateRig::State {
             co_return;
         }
         ex.header().set(kIdHeader, std::to_string(id));
+        // The id is part of the header the gate read, not of a trailer read later.
+        ex.headerFieldCount =
+            static_cast<std::size_t>(std::distance(ex.header().begin(), ex.header().end()));
         co_await (caller == Caller::device ? deviceRouter : router)(ex);
     }
 
