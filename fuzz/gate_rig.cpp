@@ -90,7 +90,7 @@ struct GateRig::State {
         bool closed = false; // the reader saw the end of the stream or an error
         bool writing = false;
         std::deque<std::string> outbox;
-        std::string sent;
+        std::vector<std::string> pieces; // as sent, one per step
         std::string received;
         std::vector<std::size_t> exchanges; // ids, in the order the gate read them
     };
@@ -388,29 +388,33 @@ struct GateRig::State {
     }
 
     // Whether the client sent at least one whole request, or a header the gate must
-    // refuse (malformed, or over the limit): either way it is owed an answer.
-    static bool owedAnAnswer(const std::string& sent) {
+    // refuse (malformed, or over the limit): either way it is owed an answer. The
+    // pieces go to the parser as they went to the gate, which reads each before the
+    // next is sent.
+    static bool owedAnAnswer(const std::vector<std::string>& pieces) {
         bhttp::request_parser<bhttp::string_body> parser;
         parser.header_limit(1 << 20);
         parser.body_limit(boost::none);
         parser.eager(true);
-        error_code ec;
-        std::size_t used = 0;
+        std::string unread;
         try {
-            while (!parser.is_done()) {
-                const auto n = parser.put(asio::buffer(std::string_view(sent).substr(used)), ec);
-                used += n;
-                if (!ec && n == 0) ec = bhttp::error::need_more;
-                if (ec == bhttp::error::need_more && n != 0 && used < sent.size()) continue;
-                if (ec) break;
+            for (const auto& piece : pieces) {
+                unread += piece;
+                for (;;) {
+                    error_code ec;
+                    const auto n = parser.put(asio::buffer(unread), ec);
+                    unread.erase(0, n);
+                    if (parser.is_done()) return true;
+                    // A body that goes wrong after the header may already be on its way
+                    // to the back-end; the gate can then only close.
+                    if (ec && ec != bhttp::error::need_more) return !parser.is_header_done();
+                    if (n == 0 || unread.empty()) break;
+                }
             }
         } catch (const std::exception&) {
             return true; // a field Beast cannot hold: 431 is owed
         }
-        if (parser.is_done()) return true;
-        // A body that goes wrong after the header may already be on its way to the
-        // back-end; the gate can then only close.
-        return ec && ec != bhttp::error::need_more && !parser.is_header_done();
+        return false;
     }
 
     void checkAnswers(std::size_t index) {
@@ -418,7 +422,7 @@ struct GateRig::State {
         std::string_view rest = c.received;
         std::size_t k = 0;
         const std::string who = "client " + std::to_string(index);
-        if (c.received.empty() && owedAnAnswer(c.sent))
+        if (c.received.empty() && owedAnAnswer(c.pieces))
             violation(who + " sent a whole request and got no answer at all");
         while (!rest.empty()) {
             const std::optional<std::size_t> id =
@@ -568,7 +572,7 @@ void GateRig::send(std::size_t index, Caller caller, std::string bytes) {
     }
     State::Client& c = *s.clients[index];
     if (!c.connected || bytes.empty()) return;
-    c.sent += bytes;
+    c.pieces.push_back(bytes);
     c.outbox.push_back(std::move(bytes));
     if (!c.writing) asio::co_spawn(s.io, s.writeClient(c), asio::detached);
     s.settle();
@@ -662,9 +666,27 @@ std::vector<Step> splitSteps(std::string_view input, std::size_t maxSteps) {
 }
 
 void reportAndAbort(const std::vector<std::string>& violations) {
-    if (violations.empty()) return;
+    // VYN_FUZZ_KNOWN: '|'-separated texts of violations already reported, left out
+    // so that a long run can look past them.
+    std::vector<std::string> known;
+    if (const char* list = std::getenv("VYN_FUZZ_KNOWN")) {
+        std::string_view rest = list;
+        while (!rest.empty()) {
+            const auto bar = rest.find('|');
+            if (bar != 0) known.emplace_back(rest.substr(0, bar));
+            if (bar == std::string_view::npos) break;
+            rest.remove_prefix(bar + 1);
+        }
+    }
+    std::vector<std::string> left;
+    for (const auto& v : violations) {
+        if (std::none_of(known.begin(), known.end(),
+                         [&](const std::string& k) { return v.find(k) != std::string::npos; }))
+            left.push_back(v);
+    }
+    if (left.empty()) return;
     std::fprintf(stderr, "\n== front gate invariant broken:\n");
-    for (const auto& v : violations)
+    for (const auto& v : left)
         std::fprintf(stderr, "  - %s\n", v.c_str());
     std::fflush(stderr);
     std::abort();
