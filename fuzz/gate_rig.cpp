@@ -389,9 +389,15 @@ struct GateRig::State {
 
     // Whether the client sent at least one whole request, or a header the gate must
     // refuse (malformed, or over the limit): either way it is owed an answer. The
-    // pieces go to the parser as they went to the gate, which reads each before the
-    // next is sent.
-    static bool owedAnAnswer(const std::vector<std::string>& pieces) {
+    // parser gets the bytes in small pieces, the way the gate may read them: Beast
+    // looks at a header only once its end has come, so a header whose end is
+    // malformed is refused when it came in one read and awaited when in several.
+    static bool owedAnAnswer(const std::vector<std::string>& sent) {
+        std::vector<std::string> pieces;
+        for (const auto& s : sent) {
+            for (std::size_t at = 0; at < s.size(); at += 1024)
+                pieces.push_back(s.substr(at, 1024));
+        }
         bhttp::request_parser<bhttp::string_body> parser;
         parser.header_limit(1 << 20);
         parser.body_limit(boost::none);

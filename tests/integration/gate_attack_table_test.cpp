@@ -55,7 +55,7 @@ struct Attack {
     std::string bytes;
     std::string body;
     std::vector<Outcome> allowed; // any one of them
-    bool clientFinishes = true;   // false: the gate itself must close the connection
+    bool gateCloses = false;      // the gate must close the connection after its answer
 };
 
 const std::string kGet = "GET /img/a HTTP/1.1\r\nHost: {HOST}\r\n{COOKIE}";
@@ -127,7 +127,7 @@ std::vector<Attack> attacks() {
         // The body never comes: a refused request must not wait for it.
         {"refused_request_with_body_unsent",
          kPost + "Origin: https://evil.example\r\nContent-Length: 100000\r\n\r\npartial", "",
-         {kRefused403}, false},
+         {kRefused403}, true},
     };
 }
 
@@ -137,16 +137,19 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
     return text;
 }
 
+std::vector<unsigned> statusesOf(std::string_view bytes, std::string& unreadable);
+
 struct RawResult {
     std::string received;
     bool closed = false; // the gate closed (or reset) the connection
     std::string error;
 };
 
-// Sends `bytes` on a fresh connection and reads until the gate closes it, at most
-// kRawLimit per step. With `finish` the client stops sending first, as a client
-// with nothing more to say does.
-RawResult rawExchange(tcp::endpoint to, const std::string& bytes, bool finish) {
+// Sends `bytes` on a fresh connection and reads until the gate closes it or, unless
+// `untilClosed`, until `answers` final answers have come; at most kRawLimit a step.
+// The client never closes its side first: the gate takes that for a client gone.
+RawResult rawExchange(tcp::endpoint to, const std::string& bytes, std::size_t answers,
+                      bool untilClosed) {
     asio::io_context io;
     RawResult result;
     asio::co_spawn(
@@ -163,10 +166,12 @@ RawResult rawExchange(tcp::endpoint to, const std::string& bytes, bool finish) {
             // The gate may answer and close before it takes everything.
             co_await asio::async_write(stream, asio::buffer(bytes),
                                        asio::as_tuple(asio::use_awaitable));
-            boost::system::error_code ignored;
-            if (finish) stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
             char piece[16384];
             for (;;) {
+                std::string unreadable;
+                if (!untilClosed && statusesOf(result.received, unreadable).size() >= answers &&
+                    unreadable.empty())
+                    break;
                 stream.expires_after(kRawLimit);
                 auto [ec, n] = co_await stream.async_read_some(asio::buffer(piece),
                                                                asio::as_tuple(asio::use_awaitable));
@@ -370,14 +375,18 @@ TEST_P(GateAttackTable, Holds) {
                                              "\r\n\r\n" + body);
 
     const tcp::endpoint to(asio::ip::make_address(device ? kLanHostAddress : "127.0.0.1"), port);
+    std::size_t answers = 0;
+    for (const auto& outcome : attack.allowed)
+        answers = std::max(answers, outcome.client.size());
     RawResult result;
+    const auto exchange = [&] { result = rawExchange(to, bytes, answers, attack.gateCloses); };
     if (device) {
-        ASSERT_TRUE(network_->runInside([&] { result = rawExchange(to, bytes, attack.clientFinishes); }));
+        ASSERT_TRUE(network_->runInside(exchange));
     } else {
-        result = rawExchange(to, bytes, attack.clientFinishes);
+        exchange();
     }
     ASSERT_EQ(result.error, "");
-    EXPECT_TRUE(result.closed) << "the gate kept the connection open";
+    if (attack.gateCloses) EXPECT_TRUE(result.closed) << "the gate kept the connection open";
     std::string unreadable;
     const auto statuses = statusesOf(result.received, unreadable);
     EXPECT_EQ(unreadable, "") << "the client got bytes that are not an answer";
