@@ -174,7 +174,7 @@ TARGET_PATH = {
 }
 HOST = {
     "loopback": "127.0.0.1", "with_port": "localhost:47900", "v6": "[::1]:47900",
-    "trailing_dot": "localhost.:1", "rebinding": "evil.example", "userinfo": "a@localhost",
+    "trailing_dot": "localhost.:1", "address_dot": "127.0.0.1.:80", "rebinding": "evil.example", "userinfo": "a@localhost",
     "empty_port": "localhost:", "upper": "LOCALHOST", "v6_bad": "[::1]x",
 }
 COOKIES = {
