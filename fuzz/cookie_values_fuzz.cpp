@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::size_t named = 0;
     for (const auto& f : fields) {
-        for (auto at = f.find("vyn_pair="); at != std::string::npos; at = f.find("vyn_pair=", at + 1))
+        for (auto at = f.find("vyn_pair="); at != std::string::npos;
+             at = f.find("vyn_pair=", at + 1))
             ++named;
     }
     const auto values = vyn::cookieValues(header, vyn::kPairingCookieName);

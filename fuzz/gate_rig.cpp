@@ -50,7 +50,8 @@ std::string lowerDashed(std::string_view name) {
 }
 
 std::optional<std::size_t> idOf(const std::string& text) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     return static_cast<std::size_t>(std::stoul(text));
 }
@@ -242,17 +243,18 @@ struct GateRig::State {
             problems.push_back("Transfer-Encoding other than chunked");
         if (lengths == 1) {
             const auto length = request[bhttp::field::content_length];
-            if (length.empty() || length.find_first_not_of("0123456789") != beast::string_view::npos)
+            if (length.empty() ||
+                length.find_first_not_of("0123456789") != beast::string_view::npos)
                 problems.push_back("Content-Length that is not one number");
         }
         // Origin form, path and query only: what the gate's rules looked at is all there is.
         const auto target = request.target();
         const bool asterisk = target == "*" && request.method() == bhttp::verb::options;
-        if (!asterisk && (!target.starts_with('/') ||
-                          std::any_of(target.begin(), target.end(), [](char c) {
-                              const auto u = static_cast<unsigned char>(c);
-                              return c == '#' || u <= 0x20 || u == 0x7f;
-                          })))
+        if (!asterisk &&
+            (!target.starts_with('/') || std::any_of(target.begin(), target.end(), [](char c) {
+                const auto u = static_cast<unsigned char>(c);
+                return c == '#' || u <= 0x20 || u == 0x7f;
+            })))
             problems.push_back("target not in origin form");
         if (request.count(bhttp::field::host) != 1)
             problems.push_back(std::to_string(request.count(bhttp::field::host)) + " Host");
@@ -290,8 +292,8 @@ struct GateRig::State {
         for (;;) {
             if (c->raw) {
                 char drop[4096];
-                auto [ec, n] =
-                    co_await c->socket.async_read_some(asio::buffer(drop), asio::as_tuple(asio::use_awaitable));
+                auto [ec, n] = co_await c->socket.async_read_some(
+                    asio::buffer(drop), asio::as_tuple(asio::use_awaitable));
                 if (ec) break;
                 continue;
             }
@@ -305,10 +307,10 @@ struct GateRig::State {
                     ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category() &&
                     ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
                 if (parseError)
-                    violation("back-end could not parse what the gate sent (" + ec.message() +
-                              "): " + excerpt(std::string_view(
-                                          static_cast<const char*>(c->buffer.cdata().data()),
-                                          c->buffer.size())));
+                    violation(
+                        "back-end could not parse what the gate sent (" + ec.message() + "): " +
+                        excerpt(std::string_view(static_cast<const char*>(c->buffer.cdata().data()),
+                                                 c->buffer.size())));
                 break;
             }
             auto request = c->parser->release();
@@ -318,7 +320,8 @@ struct GateRig::State {
             if (!firstSeen && script.firstAnswer) {
                 answer = *script.firstAnswer;
                 firstBackend = c;
-                if (request.count(kIdHeader) == 1) scriptedId = idOf(std::string(request[kIdHeader]));
+                if (request.count(kIdHeader) == 1)
+                    scriptedId = idOf(std::string(request[kIdHeader]));
                 if (script.firstMayTunnel) c->raw = true;
             } else {
                 answer = cleanAnswer(request);
@@ -469,8 +472,8 @@ struct GateRig::State {
             const unsigned status = answer.result_int();
             if (status / 100 == 1 && status != 101) continue;
 
-            const std::string which = who + " answer " + std::to_string(k) + " (status " +
-                                      std::to_string(status) + ")";
+            const std::string which =
+                who + " answer " + std::to_string(k) + " (status " + std::to_string(status) + ")";
             const bool scripted = id && scriptedId && *id == *scriptedId;
             if (answer.count(bhttp::field::content_length) > 1)
                 violation(which + " carries several Content-Length");
@@ -484,9 +487,10 @@ struct GateRig::State {
                     if (!id || echoes != 1 || echo != std::to_string(*id)) {
                         violation(which + " is the back-end's answer to request " + echo +
                                   ", sent for " + (id ? std::to_string(*id) : "no request"));
-                    } else if (record->method != "HEAD" && answer.body() != "answer " + echo + "\n") {
-                        violation(which + " has a body that is not its own: " +
-                                  excerpt(answer.body()));
+                    } else if (record->method != "HEAD" &&
+                               answer.body() != "answer " + echo + "\n") {
+                        violation(which +
+                                  " has a body that is not its own: " + excerpt(answer.body()));
                     }
                 } else if (script.firstAnswer && record && !record->refusedByRig &&
                            (status != 502 || !answer.body().empty())) {
@@ -509,7 +513,8 @@ void GateRig::initialiseProcess() {
     if (done) return;
     done = true;
     ::signal(SIGPIPE, SIG_IGN);
-    static std::string folder = (std::filesystem::temp_directory_path() / "vyn-fuzz-XXXXXX").string();
+    static std::string folder =
+        (std::filesystem::temp_directory_path() / "vyn-fuzz-XXXXXX").string();
     if (::mkdtemp(folder.data()) == nullptr) {
         std::perror("mkdtemp");
         std::abort();
@@ -659,8 +664,8 @@ std::vector<Step> splitSteps(std::string_view input, std::size_t maxSteps) {
     for (;;) {
         std::size_t marker = input.find("~~");
         while (marker != std::string_view::npos &&
-               !(marker + 3 < input.size() && input[marker + 2] >= '0' && input[marker + 2] <= '3' &&
-                 input[marker + 3] == '\n'))
+               !(marker + 3 < input.size() && input[marker + 2] >= '0' &&
+                 input[marker + 2] <= '3' && input[marker + 3] == '\n'))
             marker = input.find("~~", marker + 1);
         if (steps.size() < maxSteps)
             steps.push_back({connection, expandFiller(input.substr(0, marker))});

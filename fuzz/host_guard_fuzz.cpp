@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ours = std::find(names.begin(), names.end(), host) != names.end();
     }
     if (!ours) {
-        std::fprintf(stderr, "Host guard let through [%.*s]\n", static_cast<int>(size), value.data());
+        std::fprintf(stderr, "Host guard let through [%.*s]\n", static_cast<int>(size),
+                     value.data());
         std::abort();
     }
     return 0;

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::int64_t expected = 0;
         std::from_chars(text.data(), text.data() + text.size(), expected);
         if (value != expected) fail("a plain decimal read wrongly", text);
-        if (vyn::scanInteger("-" + text) != -expected) fail("a negative decimal read wrongly", text);
+        if (vyn::scanInteger("-" + text) != -expected)
+            fail("a negative decimal read wrongly", text);
     }
     return 0;
 }

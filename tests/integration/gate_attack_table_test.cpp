@@ -73,61 +73,94 @@ const Outcome kRefused403{{}, {403}};
 std::vector<Attack> attacks() {
     const std::string big(70000, 'a');
     return {
-        {"pipelined_gets", kGet + "\r\n" + kGet + "\r\n", "",
+        {"pipelined_gets",
+         kGet + "\r\n" + kGet + "\r\n",
+         "",
          {{{"GET /img/a", "GET /img/a"}, {200, 200}}}},
-        {"connection_names_content_length", kPost + "Connection: Content-Length\r\n{BODY}",
-         kForgedReset, {kRefused400, {{"POST /img/x <" + kForgedReset + ">"}, {200}}}},
+        {"connection_names_content_length",
+         kPost + "Connection: Content-Length\r\n{BODY}",
+         kForgedReset,
+         {kRefused400, {{"POST /img/x <" + kForgedReset + ">"}, {200}}}},
         {"connection_names_transfer_encoding",
-         kPost + "Connection: Transfer-Encoding\r\n" + kChunkedHello, "",
+         kPost + "Connection: Transfer-Encoding\r\n" + kChunkedHello,
+         "",
          {kRefused400, {{"POST /img/x <hello>"}, {200}}}},
-        {"connection_names_host", kGet + "Connection: Host\r\n\r\n", "",
+        {"connection_names_host",
+         kGet + "Connection: Host\r\n\r\n",
+         "",
          {kRefused400, {{"GET /img/a"}, {200}}}},
         {"underscore_stamps",
-         kGet + "X_VYN_Local: 1\r\nX-VYN_Key-OK: 1\r\nX_VYN_Launch: forged\r\nx_vyn_key_ok: 1\r\n\r\n",
-         "", {{{"GET /img/a"}, {200}}}},
-        {"content_length_list_of_one_value", kPost + "Content-Length: 5, 5\r\n\r\nhello", "",
+         kGet +
+             "X_VYN_Local: 1\r\nX-VYN_Key-OK: 1\r\nX_VYN_Launch: forged\r\nx_vyn_key_ok: 1\r\n\r\n",
+         "",
+         {{{"GET /img/a"}, {200}}}},
+        {"content_length_list_of_one_value",
+         kPost + "Content-Length: 5, 5\r\n\r\nhello",
+         "",
          {{{"POST /img/x <hello>"}, {200}}}},
-        {"content_length_list_of_two_values", kPost + "Content-Length: 5, 6\r\n\r\nhello!", "",
+        {"content_length_list_of_two_values",
+         kPost + "Content-Length: 5, 6\r\n\r\nhello!",
+         "",
          {kRefused400}},
-        {"content_length_and_chunked", kPost + "Content-Length: 4\r\n" + kChunkedHello, "",
+        {"content_length_and_chunked",
+         kPost + "Content-Length: 4\r\n" + kChunkedHello,
+         "",
          {kRefused400, {{"POST /img/x <hello>"}, {200}}}},
-        {"chunked_not_last", kPost + "Transfer-Encoding: chunked, gzip\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
-         "", {kRefused400}},
+        {"chunked_not_last",
+         kPost + "Transfer-Encoding: chunked, gzip\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+         "",
+         {kRefused400}},
         {"odd_chunks_and_trailer",
          kPost + "Transfer-Encoding: chunked\r\n\r\n0005;ext=1\r\nhello\r\nA\r\n0123456789\r\n"
                  "0\r\nX-VYN-Key-OK: 1\r\n\r\n",
-         "", {{{"POST /img/x <hello0123456789>"}, {200}}}},
+         "",
+         {{{"POST /img/x <hello0123456789>"}, {200}}}},
         {"http10_chunked_closes",
-         "POST /img/x HTTP/1.0\r\nHost: {HOST}\r\n{COOKIE}" + kChunkedHello + kGet + "\r\n", "",
+         "POST /img/x HTTP/1.0\r\nHost: {HOST}\r\n{COOKIE}" + kChunkedHello + kGet + "\r\n",
+         "",
          {kRefused400, {{"POST /img/x <hello>"}, {200}}}},
-        {"expect_continue", kPost + "Expect: 100-continue\r\n{BODY}", "hello",
+        {"expect_continue",
+         kPost + "Expect: 100-continue\r\n{BODY}",
+         "hello",
          {{{"POST /img/x <hello>"}, {200}}}},
         {"fragment_in_target",
-         "GET /img/x#/../../api/state HTTP/1.1\r\nHost: {HOST}\r\n{COOKIE}\r\n", "",
+         "GET /img/x#/../../api/state HTTP/1.1\r\nHost: {HOST}\r\n{COOKIE}\r\n",
+         "",
          {kRefused400}},
-        {"asterisk_target_of_get", "GET * HTTP/1.1\r\nHost: {HOST}\r\n{COOKIE}\r\n", "",
+        {"asterisk_target_of_get",
+         "GET * HTTP/1.1\r\nHost: {HOST}\r\n{COOKIE}\r\n",
+         "",
          {kRefused400}},
-        {"control_byte_in_target", "GET /img/a\x01z HTTP/1.1\r\nHost: {HOST}\r\n{COOKIE}\r\n", "",
+        {"control_byte_in_target",
+         "GET /img/a\x01z HTTP/1.1\r\nHost: {HOST}\r\n{COOKIE}\r\n",
+         "",
          {kRefused400}},
         {"oversized_header_field", kGet + "X-Big: " + big + "\r\n\r\n", "", {{{}, {431}}}},
-        {"obs_fold", kGet + "X-A: one\r\n two\r\n\r\n", "",
-         {kRefused400, {{"GET /img/a"}, {200}}}},
-        {"cross_site_post", kPost + "Origin: https://evil.example\r\n{BODY}", "{}",
-         {kRefused403}},
+        {"obs_fold", kGet + "X-A: one\r\n two\r\n\r\n", "", {kRefused400, {{"GET /img/a"}, {200}}}},
+        {"cross_site_post", kPost + "Origin: https://evil.example\r\n{BODY}", "{}", {kRefused403}},
         {"cross_site_null_origin", kPost + "Origin: null\r\n{BODY}", "{}", {kRefused403}},
         {"cross_site_by_fetch_metadata",
          "PUT /img/x HTTP/1.1\r\nHost: {HOST}\r\n{COOKIE}Sec-Fetch-Site: cross-site\r\n{BODY}",
-         "{}", {kRefused403}},
-        {"cross_site_websocket", kGet + "Origin: https://evil.example\r\n" + kWebSocket + "\r\n",
-         "", {kRefused403}},
-        {"cross_site_link_followed", kGet + "Origin: https://evil.example\r\n\r\n", "",
+         "{}",
+         {kRefused403}},
+        {"cross_site_websocket",
+         kGet + "Origin: https://evil.example\r\n" + kWebSocket + "\r\n",
+         "",
+         {kRefused403}},
+        {"cross_site_link_followed",
+         kGet + "Origin: https://evil.example\r\n\r\n",
+         "",
          {{{"GET /img/a"}, {200}}}},
-        {"same_origin_post", kPost + "Origin: {ORIGIN}\r\n{BODY}", "{}",
+        {"same_origin_post",
+         kPost + "Origin: {ORIGIN}\r\n{BODY}",
+         "{}",
          {{{"POST /img/x <{}>"}, {200}}}},
         // The body never comes: a refused request must not wait for it.
         {"refused_request_with_body_unsent",
-         kPost + "Origin: https://evil.example\r\nContent-Length: 100000\r\n\r\npartial", "",
-         {kRefused403}, true},
+         kPost + "Origin: https://evil.example\r\nContent-Length: 100000\r\n\r\npartial",
+         "",
+         {kRefused403},
+         true},
     };
 }
 
@@ -346,8 +379,7 @@ class GateAttackTable : public ::testing::TestWithParam<std::tuple<Attack, Calle
                                                           : std::vector<std::string>{};
         EXPECT_EQ(values("X-VYN-Local"), local) << what;
         EXPECT_EQ(values("Host"), std::vector<std::string>{host}) << what;
-        EXPECT_LE(values("Content-Length").size() + values("Transfer-Encoding").size(), 1u)
-            << what;
+        EXPECT_LE(values("Content-Length").size() + values("Transfer-Encoding").size(), 1u) << what;
     }
 
     static inline DeviceNetwork* network_ = nullptr;
@@ -359,9 +391,8 @@ TEST_P(GateAttackTable, Holds) {
     const Caller caller = std::get<1>(GetParam());
     const bool device = caller != Caller::thisComputer;
     const unsigned short port = device ? rig_->lanPort() : rig_->port();
-    const std::string host =
-        (device ? std::string(kLanHostAddress) : std::string("127.0.0.1")) + ":" +
-        std::to_string(port);
+    const std::string host = (device ? std::string(kLanHostAddress) : std::string("127.0.0.1")) +
+                             ":" + std::to_string(port);
     const std::string cookie =
         caller == Caller::pairedDevice ? std::string("Cookie: vyn_pair=") + kToken + "\r\n" : "";
     const auto fill = [&](std::string text) {
@@ -370,9 +401,9 @@ TEST_P(GateAttackTable, Holds) {
         return replaceAll(std::move(text), "{COOKIE}", cookie);
     };
     const std::string body = fill(attack.body);
-    const std::string bytes = replaceAll(fill(attack.bytes), "{BODY}",
-                                         "Content-Length: " + std::to_string(body.size()) +
-                                             "\r\n\r\n" + body);
+    const std::string bytes =
+        replaceAll(fill(attack.bytes), "{BODY}",
+                   "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
 
     const tcp::endpoint to(asio::ip::make_address(device ? kLanHostAddress : "127.0.0.1"), port);
     std::size_t answers = 0;
@@ -418,14 +449,15 @@ TEST_P(GateAttackTable, Holds) {
     EXPECT_TRUE(matched) << got.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothListeners, GateAttackTable,
-    ::testing::Combine(::testing::ValuesIn(attacks()),
-                       ::testing::Values(Caller::thisComputer, Caller::pairedDevice,
-                                         Caller::unpairedDevice)),
-    [](const ::testing::TestParamInfo<std::tuple<Attack, Caller>>& info) {
-        return std::get<0>(info.param).name + "_" + nameOf(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(BothListeners, GateAttackTable,
+                         ::testing::Combine(::testing::ValuesIn(attacks()),
+                                            ::testing::Values(Caller::thisComputer,
+                                                              Caller::pairedDevice,
+                                                              Caller::unpairedDevice)),
+                         [](const ::testing::TestParamInfo<std::tuple<Attack, Caller>>& info) {
+                             return std::get<0>(info.param).name + "_" +
+                                    nameOf(std::get<1>(info.param));
+                         });
 
 } // namespace
 } // namespace vyn::test
