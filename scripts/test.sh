@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up this machine, builds the launcher and its tests, and runs them: first a
 # plain debug build, then one with the address and undefined-behaviour sanitizers.
+# With VYN_TEST_FUZZ=1, a short run of every fuzz target follows (scripts/fuzz.sh):
+# about 7 more minutes on two idle cores, most of it the fuzz build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
@@ -13,3 +15,7 @@ for preset in dev asan; do
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs" --timeout 300
 done
+
+if [[ "${VYN_TEST_FUZZ:-0}" == 1 ]]; then
+  scripts/fuzz.sh
+fi
