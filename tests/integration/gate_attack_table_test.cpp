@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 namespace vyn::test {
@@ -306,32 +307,21 @@ std::string field(const boost::json::object& o, std::string_view name) {
     return v && v->is_string() ? std::string(v->as_string()) : std::string();
 }
 
-class GateAttackTable : public ::testing::TestWithParam<std::tuple<Attack, Caller>> {
-  protected:
-    static void SetUpTestSuite() {
-        network_ = new DeviceNetwork;
-        rig_ = new Rig;
-    }
-    static void TearDownTestSuite() {
-        delete rig_;
-        delete network_;
-        rig_ = nullptr;
-        network_ = nullptr;
-    }
+// The launcher with the h11 back-end, a device network, and one attack at a time.
+class AttackTable {
+  public:
+    bool ok() const { return rig_.ok(); }
+    const std::string& whyNoDevice() const { return network_.whyNot(); }
 
-    void SetUp() override {
-        ASSERT_TRUE(rig_->ok());
-        if (std::get<1>(GetParam()) != Caller::thisComputer && !network_->whyNot().empty())
-            GTEST_SKIP() << network_->whyNot();
-        rig_->newRecords(); // whatever came before this attack
-    }
+    void run(const Attack& attack, Caller caller);
 
+  private:
     // Every request the back-end read, checked for what the gate owes it; the
     // summaries come back in order, up to the plain request that ends the attack.
     std::vector<std::string> backendReads(Caller caller, const std::string& host,
                                           const std::string& until) {
         std::vector<std::string> summaries;
-        for (const auto& record : rig_->newRecords()) {
+        for (const auto& record : rig_.newRecords()) {
             if (record.contains("error") || record.contains("cut")) {
                 ADD_FAILURE() << "h11 could not read what the gate sent: "
                               << boost::json::serialize(record);
@@ -382,15 +372,14 @@ class GateAttackTable : public ::testing::TestWithParam<std::tuple<Attack, Calle
         EXPECT_LE(values("Content-Length").size() + values("Transfer-Encoding").size(), 1u) << what;
     }
 
-    static inline DeviceNetwork* network_ = nullptr;
-    static inline Rig* rig_ = nullptr;
+    DeviceNetwork network_;
+    Rig rig_;
 };
 
-TEST_P(GateAttackTable, Holds) {
-    const Attack& attack = std::get<0>(GetParam());
-    const Caller caller = std::get<1>(GetParam());
+void AttackTable::run(const Attack& attack, Caller caller) {
+    rig_.newRecords(); // whatever came before this attack
     const bool device = caller != Caller::thisComputer;
-    const unsigned short port = device ? rig_->lanPort() : rig_->port();
+    const unsigned short port = device ? rig_.lanPort() : rig_.port();
     const std::string host = (device ? std::string(kLanHostAddress) : std::string("127.0.0.1")) +
                              ":" + std::to_string(port);
     const std::string cookie =
@@ -412,12 +401,14 @@ TEST_P(GateAttackTable, Holds) {
     RawResult result;
     const auto exchange = [&] { result = rawExchange(to, bytes, answers, attack.gateCloses); };
     if (device) {
-        ASSERT_TRUE(network_->runInside(exchange));
+        ASSERT_TRUE(network_.runInside(exchange));
     } else {
         exchange();
     }
     ASSERT_EQ(result.error, "");
-    if (attack.gateCloses) EXPECT_TRUE(result.closed) << "the gate kept the connection open";
+    if (attack.gateCloses) {
+        EXPECT_TRUE(result.closed) << "the gate kept the connection open";
+    }
     std::string unreadable;
     const auto statuses = statusesOf(result.received, unreadable);
     EXPECT_EQ(unreadable, "") << "the client got bytes that are not an answer";
@@ -425,7 +416,7 @@ TEST_P(GateAttackTable, Holds) {
     // A plain request afterwards gets its own answer, and marks the end of what the
     // attack made the back-end read.
     const std::string marker = "/img/after-" + attack.name + "-" + nameOf(caller);
-    const auto after = fetch(rig_->port(), makeRequest(bhttp::verb::get, marker, rig_->port()));
+    const auto after = fetch(rig_.port(), makeRequest(bhttp::verb::get, marker, rig_.port()));
     ASSERT_TRUE(after) << after.error().message();
     EXPECT_EQ(after->result_int(), 200u);
     EXPECT_EQ(after->count("X-Oracle-Seen"), 1u);
@@ -449,15 +440,22 @@ TEST_P(GateAttackTable, Holds) {
     EXPECT_TRUE(matched) << got.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(BothListeners, GateAttackTable,
-                         ::testing::Combine(::testing::ValuesIn(attacks()),
-                                            ::testing::Values(Caller::thisComputer,
-                                                              Caller::pairedDevice,
-                                                              Caller::unpairedDevice)),
-                         [](const ::testing::TestParamInfo<std::tuple<Attack, Caller>>& info) {
-                             return std::get<0>(info.param).name + "_" +
-                                    nameOf(std::get<1>(info.param));
-                         });
+// One launcher for the whole table: each attack ends with a plain request that must
+// get its own answer, so one attack cannot hide behind the next.
+TEST(GateAttackTable, HoldsOnBothListeners) {
+    AttackTable table;
+    ASSERT_TRUE(table.ok());
+    if (!table.whyNoDevice().empty())
+        std::cout << "[   NOTE   ] only this computer's listener: " << table.whyNoDevice() << "\n";
+    for (const auto& attack : attacks()) {
+        for (const auto caller :
+             {Caller::thisComputer, Caller::pairedDevice, Caller::unpairedDevice}) {
+            if (caller != Caller::thisComputer && !table.whyNoDevice().empty()) continue;
+            SCOPED_TRACE(attack.name + " from " + nameOf(caller));
+            table.run(attack, caller);
+        }
+    }
+}
 
 } // namespace
 } // namespace vyn::test
