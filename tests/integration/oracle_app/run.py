@@ -21,7 +21,10 @@ import socket
 import sys
 import threading
 
-import h11
+try:
+    import h11
+except ImportError:
+    sys.exit("the oracle back-end needs h11 (Debian: python3-h11, elsewhere: pip install h11)")
 
 LOG_PATH = os.environ.get("VYN_ORACLE_LOG", "")
 TOKEN = os.environ.get("VYN_LAUNCH_TOKEN", "")
