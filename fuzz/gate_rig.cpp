@@ -7,8 +7,11 @@
 #include "http/target_path.hpp"
 #include "lan/lan_gate.hpp"
 #include "lan/lan_state.hpp"
+#include "lan/pairing_cookie.hpp"
 
 #include <boost/beast/http/rfc7230.hpp>
+#include <boost/url/parse.hpp>
+#include <boost/url/pct_string_view.hpp>
 
 #include <signal.h>
 #include <stdlib.h>
@@ -56,6 +59,37 @@ std::optional<std::size_t> idOf(const std::string& text) {
     return static_cast<std::size_t>(std::stoul(text));
 }
 
+// A pairing cookie or a "pair" query value holding the token: what lets a device past
+// the pairing gate to more than images.
+bool presentsPairingToken(const bhttp::request_header<>& header) {
+    const auto cookies = cookieValues(header, kPairingCookieName);
+    if (std::find(cookies.begin(), cookies.end(), kPairingToken) != cookies.end()) return true;
+    const auto url = boost::urls::parse_uri_reference(header.target());
+    if (!url) return false;
+    const auto params = url->params();
+    return std::any_of(params.begin(), params.end(), [](const boost::urls::param& p) {
+        return p.key == "pair" && p.value == kPairingToken;
+    });
+}
+
+// Whether the back-end would serve an image for this target: its path, once
+// percent-decoded, is under /img/ and never steps out of it. (Browsers leave
+// characters such as '|' unescaped, so the path is decoded without a full URL parse.)
+bool imageTarget(std::string_view target) {
+    const auto encoded = boost::urls::make_pct_string_view(target.substr(0, target.find('?')));
+    if (!encoded) return false;
+    const std::string path = encoded->decode();
+    if (!path.starts_with("/img/")) return false;
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        const auto slash = rest.find('/');
+        if (rest.substr(0, slash) == "..") return false;
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
+    return true;
+}
+
 std::string excerpt(std::string_view bytes) {
     std::string out;
     for (const char c : bytes.substr(0, 160)) {
@@ -81,6 +115,7 @@ struct GateRig::State {
         std::string method;
         bool refusedByRig = false;
         bool reachedBackend = false;
+        bool paired = false; // a device that presented the pairing token
     };
 
     struct Client {
@@ -175,6 +210,7 @@ struct GateRig::State {
         record.client = client;
         record.caller = caller;
         record.method = std::string(ex.header().method_string());
+        record.paired = presentsPairingToken(ex.header());
         if (client < clients.size()) clients[client]->exchanges.push_back(id);
         if (refusedByRig(ex, caller)) {
             record.refusedByRig = true;
@@ -274,6 +310,9 @@ struct GateRig::State {
                 record.reachedBackend = true;
                 if (record.method != std::string(request.method_string()))
                     problems.push_back("method changed");
+                if (record.caller == Caller::device && !record.paired &&
+                    !imageTarget(request.target()))
+                    problems.push_back("an unpaired device reached more than images");
                 const int expectedLocal = record.caller == Caller::thisComputer ? 1 : 0;
                 if (local != expectedLocal)
                     problems.push_back(std::to_string(local) + " X-VYN-Local for " +
