@@ -86,7 +86,7 @@ void runStartup(int argc, char** argv) {
     }
     // From here the back-end is ours to stop, whichever way this function is left.
     const BackendStopper stopper;
-    if (!appReady(backendBaseURL, kReadyLimit)) {
+    if (!appReady(backendBaseURL, kReadyLimit, waitWhileStarting)) {
         stopServer();
         showError(message("no_start", userFile("server.log")));
         return;

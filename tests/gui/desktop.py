@@ -153,10 +153,11 @@ class Launcher:
 class Desktop:
     """Use as a context manager; everything it started is ended on leaving it."""
 
-    def __init__(self, binary, output_dir, display=True):
+    def __init__(self, binary, output_dir, display=True, screen=(SCREEN_WIDTH, SCREEN_HEIGHT)):
         self.binary = binary
         self.output_dir = output_dir
         self.with_display = display
+        self.screen = screen
         self.root = tempfile.mkdtemp(prefix="vyn-gui-")
         self.home = self._dir("home")
         self.user_dir = self._dir("user")
@@ -206,7 +207,7 @@ class Desktop:
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp"],
+             f"{self.screen[0]}x{self.screen[1]}x24", "-nolisten", "tcp"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
         os.close(write_end)

@@ -439,6 +439,81 @@ def case_display_lost(desktop):
     check(_journal_count(launcher, "server oprit") == 1, "the back-end was not stopped once")
 
 
+# --- Quit is never held up by a dialog, the print dialog included
+
+def case_quit_during_print(desktop):
+    launcher = desktop.start()
+    home = launcher.windows()[0]
+    printable, _ = open_window_on(launcher, desktop, "/gui/page/printable", home)
+    desktop.click_centre(printable)
+    launcher.wait_dialog()
+    backend = launcher.backend_pid
+    desktop.key("ctrl+q", window=home)
+    check(launcher.wait_exit() == 0, "Quit with the print dialog open did not end the launcher")
+    wait_for("the back-end to be killed", lambda: not _alive(backend))
+    check(_journal_count(launcher, "server oprit") == 1,
+          "the back-end was not stopped exactly once: " + repr(launcher.journal()))
+
+
+# --- a small screen: the first window fits it, and so does a frame saved on a larger one
+
+def case_small_screen(desktop):
+    width, height = desktop.screen
+    launcher = desktop.start(first_page=None)
+    first = launcher.windows()[0]
+    x, y, w, h = desktop.geometry(first)
+    check((x, y, w, h) == (0, 0, width, height),
+          f"on a {width}x{height} screen the first window is at {x},{y} size {w}x{h}, "
+          "not the whole screen")
+    desktop.key("ctrl+q", window=first)
+    check(launcher.wait_exit() == 0, "Quit did not end the launcher")
+
+    state = os.path.join(desktop.state_home, "vyn-invoice", "VYNInvoiceMain.json")
+    with open(state, "w") as saved:
+        saved.write('{"x":600,"y":300,"width":1440,"height":948}')
+    again = desktop.start(first_page=None)
+    x, y, w, h = desktop.geometry(again.windows()[0])
+    check(x >= 0 and y >= 0 and x + w <= width and y + h <= height and w >= MIN_WIDTH,
+          f"a frame saved on a larger screen opened at {x},{y} size {w}x{h}, "
+          f"not within {width}x{height}")
+
+
+# --- a slow back-end: a starting window until the first window; headless shows nothing
+
+STARTING_TITLE = "Starting VYN Invoice\u2026"
+
+
+def _starting_windows(launcher):
+    # By name: xdotool's patterns are byte-wise, so the title's last character is compared
+    # here.
+    found = launcher.desktop.search("--all", "--onlyvisible", "--pid", str(launcher.process.pid),
+                                    "--name", "^Starting VYN Invoice")
+    return [w for w in found
+            if launcher.desktop.xdotool("getwindowname", str(w)).strip() == STARTING_TITLE]
+
+
+def case_slow_start(desktop):
+    windowed_port, desktop.port = desktop.port, free_port()
+    quiet = desktop.start(wait_window=False, VYN_NOUI="1", VYN_STANDIN_READY_AFTER="3")
+    desktop.port = windowed_port
+    wait_for("the headless launcher's line",
+             lambda: "VYN Invoice is running at" in desktop.log(quiet, "stdout")
+             or desktop._ended(quiet), START_LIMIT)
+    quiet.remember_backend()
+    check(not quiet.all_windows(), "a headless start showed a window")
+    quiet.kill()
+
+    launcher = desktop.start(wait_window=False, VYN_STANDIN_READY_AFTER="3")
+    starting = wait_for("the starting window", lambda: _starting_windows(launcher), START_LIMIT)[0]
+    check(not launcher.windows(), "a main window showed while the back-end was starting")
+    desktop.screenshot(starting, "starting-window.png")
+    launcher.wait_windows(1, START_LIMIT)
+    launcher.wait_report("the first window's page",
+                         lambda r: r["event"] == "load" and r["page"] == "plain", limit=START_LIMIT)
+    wait_for("the starting window to go", lambda: not _starting_windows(launcher))
+    launcher.remember_backend()
+
+
 # --- installing: the launcher in its folder with the Resources, a command, the desktop
 # entry and the icon; the installed launcher finds its back-end
 
@@ -486,7 +561,12 @@ CASES = {
     "shell_module": case_shell_module,
     "display_lost": case_display_lost,
     "install": case_install,
+    "quit_during_print": case_quit_during_print,
+    "small_screen": case_small_screen,
+    "slow_start": case_slow_start,
 }
+# Cases on a screen other than the usual one.
+SCREENS = {"small_screen": (1280, 720)}
 HEADLESS_CASES = {"no_display", "install"}
 
 
@@ -497,7 +577,8 @@ def main():
     def stop(signum, frame):
         raise Failure(f"stopped by signal {signum}")
     signal.signal(signal.SIGTERM, stop)
-    with Desktop(binary, output_dir, display=name not in HEADLESS_CASES) as desktop:
+    with Desktop(binary, output_dir, display=name not in HEADLESS_CASES,
+                 screen=SCREENS.get(name, (SCREEN_WIDTH, SCREEN_HEIGHT))) as desktop:
         try:
             case(desktop)
         except BaseException:
