@@ -530,8 +530,9 @@ def case_install(desktop):
           "the GTK shell module was not installed beside the launcher")
     check(os.path.isfile(os.path.join(root, "lib", "vyn-invoice", "Resources", "app", "run.py")),
           "the back-end was not installed beside the launcher")
-    check(os.readlink(os.path.join(root, "bin", "vyn-invoice")) ==
-          prefix + "/lib/vyn-invoice/bin/vyn-invoice", "bin/vyn-invoice does not lead to it")
+    command = os.path.join(root, "bin", "vyn-invoice")
+    check(os.path.islink(command) and os.path.realpath(command) == os.path.realpath(launcher),
+          "bin/vyn-invoice does not lead to it")
     entry = open(os.path.join(root, "share", "applications",
                               "com.vynsoft.VYNInvoice.desktop")).read().splitlines()
     check(f"Exec={prefix}/lib/vyn-invoice/bin/vyn-invoice" in entry,
