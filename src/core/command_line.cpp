@@ -34,7 +34,7 @@ std::string usage() {
            "Environment variables:\n"
            "  VYN_PORT       public loopback port (default 47900)\n"
            "  VYN_LAN_PORT   phone-access port (default 47901)\n"
-           "  VYN_NOUI       set and not empty: no window; the address is printed (default unset)\n"
+           "  VYN_NOUI       set and not empty: run without a window (default unset)\n"
            "  VYN_USERDIR    user folder (default " +
            kDefaultUserDir +
            ")\n"

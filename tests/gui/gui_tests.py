@@ -503,8 +503,11 @@ def case_slow_start(desktop):
     check(not quiet.all_windows(), "a headless start showed a window")
     quiet.kill()
 
-    launcher = desktop.start(wait_window=False, VYN_STANDIN_READY_AFTER="3")
+    messages = desktop.watch_root_messages()
+    launcher = desktop.start(wait_window=False, VYN_STANDIN_READY_AFTER="3",
+                             DESKTOP_STARTUP_ID="vyn-test_TIME1")
     starting = wait_for("the starting window", lambda: _starting_windows(launcher), START_LIMIT)[0]
+    seen_starting = time.monotonic()
     check(not launcher.windows(), "a main window showed while the back-end was starting")
     desktop.screenshot(starting, "starting-window.png")
     launcher.wait_windows(1, START_LIMIT)
@@ -512,6 +515,12 @@ def case_slow_start(desktop):
                          lambda r: r["event"] == "load" and r["page"] == "plain", limit=START_LIMIT)
     wait_for("the starting window to go", lambda: not _starting_windows(launcher))
     launcher.remember_backend()
+    # The desktop's start-up notification ends with the first window, not with the
+    # starting window: its one message comes after the starting window was seen.
+    completed = wait_for("the start-up notification to complete",
+                         lambda: messages.times("_NET_STARTUP_INFO_BEGIN"))
+    check(len(completed) == 1 and completed[0] > seen_starting,
+          "the start-up notification did not complete once, after the starting window")
 
 
 # --- installing: the launcher in its folder with the Resources, a command, the desktop
