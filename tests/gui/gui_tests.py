@@ -18,6 +18,7 @@ from desktop import (SCREEN_HEIGHT, SCREEN_WIDTH, START_LIMIT, TITLE, Desktop, F
 
 # The window's content is the web view at this size; the menu bar comes on top of it.
 CONTENT_WIDTH, CONTENT_HEIGHT = 1440, 920
+APP_ID = "com.vynsoft.VYNInvoice"
 MIN_WIDTH, MIN_HEIGHT = 980, 640
 CASCADE = 28
 
@@ -442,17 +443,28 @@ def case_display_lost(desktop):
 # --- Quit is never held up by a dialog, the print dialog included
 
 def case_quit_during_print(desktop):
-    launcher = desktop.start()
-    home = launcher.windows()[0]
-    printable, _ = open_window_on(launcher, desktop, "/gui/page/printable", home)
-    desktop.click_centre(printable)
-    launcher.wait_dialog()
-    backend = launcher.backend_pid
-    desktop.key("ctrl+q", window=home)
-    check(launcher.wait_exit() == 0, "Quit with the print dialog open did not end the launcher")
-    wait_for("the back-end to be killed", lambda: not _alive(backend))
-    check(_journal_count(launcher, "server oprit") == 1,
-          "the back-end was not stopped exactly once: " + repr(launcher.journal()))
+    """With the print dialog open in one window, Quit from another window's keys, or the
+    desktop's own Quit for the application, ends the launcher at once."""
+    for how in ("ctrl+q", "desktop"):
+        launcher = desktop.start()
+        home = launcher.windows()[0]
+        printable, _ = open_window_on(launcher, desktop, "/gui/page/printable", home)
+        desktop.click_centre(printable)
+        launcher.wait_dialog()
+        backend = launcher.backend_pid
+        if how == "ctrl+q":
+            desktop.key("ctrl+q", window=home)
+        else:
+            subprocess.run(["gdbus", "call", "--session", "--dest", APP_ID, "--object-path",
+                            "/" + APP_ID.replace(".", "/"), "--method",
+                            "org.gtk.Actions.Activate", "quit", "[]", "{}"],
+                           env=desktop.environment(), check=True, capture_output=True, timeout=10)
+        check(launcher.wait_exit() == 0,
+              f"Quit ({how}) with the print dialog open did not end the launcher")
+        wait_for("the back-end to be killed", lambda: not _alive(backend))
+        check(_journal_count(launcher, "server oprit") == 1,
+              "the back-end was not stopped exactly once: " + repr(launcher.journal()))
+        os.remove(os.path.join(desktop.user_dir, "jurnal.txt"))
 
 
 # --- a small screen: the first window fits it, and so does a frame saved on a larger one
