@@ -535,6 +535,25 @@ def case_slow_start(desktop):
           "the start-up notification did not complete once, after the starting window")
 
 
+
+def case_slow_failure(desktop):
+    """A back-end that never becomes ready: the starting window shows until the launcher
+    gives up (40 s), then the failure alert takes its place and ends the notification."""
+    messages = desktop.watch_root_messages()
+    launcher = desktop.start(wait_window=False, VYN_STANDIN_NEVER_READY="1",
+                             DESKTOP_STARTUP_ID="vyn-test_TIME2")
+    wait_for("the starting window", lambda: _starting_windows(launcher), START_LIMIT)
+    check(not messages.times("_NET_STARTUP_INFO_BEGIN"),
+          "the start-up notification completed with the starting window")
+    alert = wait_for("the failure alert", lambda: [
+        w for w in launcher.all_windows() if w not in _starting_windows(launcher)], 70)[0]
+    check(not _starting_windows(launcher), "the starting window stayed beside the failure alert")
+    wait_for("the start-up notification to complete",
+             lambda: messages.times("_NET_STARTUP_INFO_BEGIN"))
+    desktop.focus(alert)
+    desktop.key("Return")
+    check(launcher.wait_exit() == 0, "the launcher did not end with status 0 after the alert")
+
 # --- installing: the launcher in its folder with the Resources, a command, the desktop
 # entry and the icon; the installed launcher finds its back-end
 
@@ -586,6 +605,7 @@ CASES = {
     "quit_during_print": case_quit_during_print,
     "small_screen": case_small_screen,
     "slow_start": case_slow_start,
+    "slow_failure": case_slow_failure,
 }
 # Cases on a screen other than the usual one.
 SCREENS = {"small_screen": (1280, 720)}
