@@ -159,8 +159,8 @@ class RootMessages:
         self.process = subprocess.Popen(
             # Line-buffered: into a pipe, xev's output would wait for a full buffer.
             ["stdbuf", "-oL", "xev", "-root", "-event", "property"], env=desktop.environment(),
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1,
-            start_new_session=True)
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace",
+            bufsize=1, start_new_session=True)
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
@@ -232,7 +232,10 @@ class Desktop:
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{self.screen[0]}x{self.screen[1]}x24", "-nolisten", "tcp"],
+             f"{self.screen[0]}x{self.screen[1]}x24", "-nolisten", "tcp",
+             # The server would start afresh whenever its last client leaves, refusing
+             # the clients that come meanwhile.
+             "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
         os.close(write_end)
@@ -400,7 +403,11 @@ class Desktop:
             subprocess.run(["xprop", "-root", "-f", "VYN_TEST_MARK", "8s", "-set",
                             "VYN_TEST_MARK", "1"], env=self.environment(), check=True, timeout=10)
             return messages.times("VYN_TEST_MARK")
-        wait_for("xev to listen on the root window", marked, pause=0.2)
+        try:
+            wait_for("xev to listen on the root window", marked, pause=0.2)
+        except Failure as failure:
+            raise Failure(f"{failure} (xev: status {messages.process.poll()}, "
+                          f"{len(messages.lines)} lines: {messages.lines[-3:]!r})") from None
         return messages
 
     def property(self, window, name):

@@ -533,7 +533,10 @@ def case_slow_start(desktop):
                          lambda: messages.times("_NET_STARTUP_INFO_BEGIN"))
     check(len(completed) == 1 and completed[0] > seen_starting,
           "the start-up notification did not complete once, after the starting window")
-
+    # The start-up's journal is as it always was.
+    messages = [line.split("] ", 1)[1] for line in launcher.journal()[-2:]]
+    check(messages[0].startswith("server pornit pe portul ") and
+          messages[1] == f"app started on {launcher.base}", "the journal ends " + repr(messages))
 
 
 def case_slow_failure(desktop):
