@@ -19,12 +19,12 @@ constexpr const char* kDefaultUserDir =
 
 std::string usage() {
     const std::string folder = userDirPath();
-    return std::string("Usage: vyn-invoice [--help | --version]\n"
+    return std::string("Usage: vyn-invoice [OPTION]\n"
                        "\n"
                        "Starts ") +
            kAppTitle +
-           ": its back-end, the application on a loopback address, and a window showing it.\n"
-           "A second start brings the running copy to the front.\n"
+           ": its back-end, the application on a loopback address, and a\n"
+           "window showing it. A second start brings the running copy to the front.\n"
            "\n"
            "Options:\n"
            "  --help        show this help and exit\n"
