@@ -2,7 +2,7 @@
 desktop-file-validate, appstreamcli and lintian, unpacked into a scratch folder, and its
 launcher run headless against the Resources it carries until it prints its address.
 
-    python3 check_package.py BUILD_DIR"""
+    python3 check_package.py BUILD_DIR CPACK"""
 
 import glob
 import os
@@ -23,8 +23,8 @@ def run(*command, cwd=None, limit=300):
     return result.stdout
 
 
-def build_package(build_dir, out_dir):
-    run("cpack", "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-G", "DEB",
+def build_package(cpack, build_dir, out_dir):
+    run(cpack, "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-G", "DEB",
         "-B", out_dir, limit=600)
     packages = glob.glob(os.path.join(out_dir, "*.deb"))
     if len(packages) != 1:
@@ -92,14 +92,14 @@ def run_headless(launcher, scratch):
 
 
 def main():
-    build_dir = sys.argv[1]
-    for tool in ("cpack", "dpkg-deb", "dpkg-shlibdeps", "desktop-file-validate", "appstreamcli",
+    build_dir, cpack = sys.argv[1:3]
+    for tool in ("dpkg-deb", "dpkg-shlibdeps", "desktop-file-validate", "appstreamcli",
                  "lintian"):
         if shutil.which(tool) is None:
             raise SystemExit(f"{tool} is missing (scripts/setup-debian.sh installs it)")
     scratch = tempfile.mkdtemp(prefix="vyn-package-")
     try:
-        deb = build_package(build_dir, os.path.join(scratch, "out"))
+        deb = build_package(cpack, build_dir, os.path.join(scratch, "out"))
         launcher = check_contents(deb, os.path.join(scratch, "root"))
         check_lintian(deb)
         run_headless(launcher, scratch)
