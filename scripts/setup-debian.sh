@@ -10,6 +10,7 @@ packages=(
   python3 python3-h11 iproute2 curl
   libgtk-3-dev libwebkit2gtk-4.1-dev
   xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11 at-spi2-core
+  dpkg-dev desktop-file-utils appstream lintian libglib2.0-bin
 )
 
 missing=()

@@ -15,8 +15,10 @@ constexpr std::chrono::milliseconds kReadyPause{150};
 
 } // namespace
 
-bool appReady(const std::string& backendBaseURL, std::chrono::steady_clock::duration limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+bool appReady(const std::string& backendBaseURL, std::chrono::steady_clock::duration limit,
+              const ReadyPause& pause) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + limit;
     http::ClientRequest request;
     request.url = backendBaseURL + "/api/state";
     request.headers = {{"X-VYN-Launch", launchToken()}};
@@ -30,7 +32,13 @@ bool appReady(const std::string& backendBaseURL, std::chrono::steady_clock::dura
                 return true;
             }
         }
-        std::this_thread::sleep_for(kReadyPause);
+        if (pause) {
+            pause(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start),
+                  kReadyPause);
+        } else {
+            std::this_thread::sleep_for(kReadyPause);
+        }
     }
     return false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 /* The native bridge between the launcher core and the native shell.
    Strings are NUL-terminated UTF-8, owned by the caller for the call's duration;
-   the shell copies what it keeps. All four run on the main thread. */
+   the shell copies what it keeps. All of them run on the main thread. */
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -11,6 +11,10 @@ extern "C" {
 void vynRun(const char* startURL, const char* appTitle);
 /* A modal alert: title as the main text, message as the informative text. */
 void vynAlert(const char* title, const char* message);
+/* Lets pauseMs milliseconds pass while the back-end starts, waitedMs after it was
+   started. From one second on, a window says that the application is starting, until
+   vynRun's first window or vynAlert replaces it. */
+void vynStartupWait(const char* appTitle, unsigned waitedMs, unsigned pauseMs);
 /* Brings the other running copy to the front. */
 void vynActivateExisting(void);
 /* Provided by the launcher core: called by the shell when the application ends. */

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace vyn {
 
@@ -17,6 +18,16 @@ bool headlessMode() {
 void runUI(const std::string& startURL) {
     const std::string title = kAppTitle;
     vynRun(startURL.c_str(), title.c_str());
+}
+
+void waitWhileStarting(std::chrono::milliseconds waited, std::chrono::milliseconds pause) {
+    if (headlessMode()) {
+        std::this_thread::sleep_for(pause);
+        return;
+    }
+    const std::string title = kAppTitle;
+    vynStartupWait(title.c_str(), static_cast<unsigned>(waited.count()),
+                   static_cast<unsigned>(pause.count()));
 }
 
 void showError(const std::string& message) {

@@ -4,6 +4,7 @@
 #include "core/startup.hpp"
 
 #include "core/bridge.h"
+#include "core/command_line.hpp"
 #include "core/integer_scan.hpp"
 #include "core/journal.hpp"
 #include "core/messages.hpp"
@@ -51,6 +52,10 @@ struct BackendStopper {
 
 void runStartup(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "--uninstall") return;
+    if (const auto answer = commandLineAnswer(argc, argv)) {
+        std::fputs(answer->c_str(), stdout);
+        return;
+    }
 
     std::int64_t publicPort = publicPortFrom(std::getenv("VYN_PORT"));
     // A port that can't exist can't be served by a running copy either.
@@ -81,7 +86,7 @@ void runStartup(int argc, char** argv) {
     }
     // From here the back-end is ours to stop, whichever way this function is left.
     const BackendStopper stopper;
-    if (!appReady(backendBaseURL, kReadyLimit)) {
+    if (!appReady(backendBaseURL, kReadyLimit, waitWhileStarting)) {
         stopServer();
         showError(message("no_start", userFile("server.log")));
         return;

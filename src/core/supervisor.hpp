@@ -3,6 +3,7 @@
 // that tells whether an address already serves a running launcher.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,10 @@ int internalPort();
 // Starts the back-end; nullopt on success, else the text to show the user.
 std::optional<std::string> startServer(int port, std::int64_t publicPort);
 void stopServer();
-bool appReady(const std::string& backendBaseURL, std::chrono::steady_clock::duration limit);
+// How the readiness wait lets a pause pass; `waited` is the time since the wait began.
+using ReadyPause =
+    std::function<void(std::chrono::milliseconds waited, std::chrono::milliseconds pause)>;
+bool appReady(const std::string& backendBaseURL, std::chrono::steady_clock::duration limit,
+              const ReadyPause& pause = {});
 bool isOurServer(const std::string& baseURL);
 } // namespace vyn

@@ -1,18 +1,12 @@
 #include "core/user_dir.hpp"
 
 #include "core/lexical_path.hpp"
+#include "core/user_dir_location.hpp"
 
 #include <sys/stat.h>
 
-#include <cstdlib>
-
 namespace vyn {
 namespace {
-
-const char* nonEmptyEnv(const char* name) {
-    const char* value = std::getenv(name);
-    return (value != nullptr && *value != '\0') ? value : nullptr;
-}
 
 // mkdir -p with 0755 for every directory made. Failures are ignored: whoever
 // then uses the folder meets the error and handles it.
@@ -27,20 +21,7 @@ void makeDirectories(const std::string& path) {
 } // namespace
 
 std::string userDir() {
-    if (const char* chosen = nonEmptyEnv("VYN_USERDIR")) {
-        // Returned exactly as given, so the user sees the folder they named.
-        makeDirectories(chosen);
-        return chosen;
-    }
-    std::string base;
-    if (const char* home = nonEmptyEnv("HOME")) {
-        base = std::string(home) + "/Library/Application Support";
-    } else if (const char* tmp = nonEmptyEnv("TMPDIR")) {
-        base = tmp;
-    } else {
-        base = "/tmp";
-    }
-    std::string dir = joinPath(base, "VYN Invoice");
+    const std::string dir = userDirPath();
     makeDirectories(dir);
     return dir;
 }

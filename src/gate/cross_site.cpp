@@ -7,12 +7,12 @@
 namespace vyn {
 namespace {
 
-bool canChangeSomething(const bhttp::request_header<>& header) {
+bool canChangeSomething(const bhttp::request_header<>& header, bool upgrade) {
     switch (header.method()) {
     case bhttp::verb::get:
     case bhttp::verb::head:
     case bhttp::verb::options:
-        return http::asksForWebSocket(header);
+        return upgrade && http::asksForWebSocket(header);
     default:
         return true;
     }
@@ -30,8 +30,8 @@ bool ownOrigin(const bhttp::request_header<>& header) {
 
 } // namespace
 
-bool crossSiteRequest(const bhttp::request_header<>& header) {
-    if (!canChangeSomething(header)) return false;
+bool crossSiteRequest(const bhttp::request_header<>& header, bool upgrade) {
+    if (!canChangeSomething(header, upgrade)) return false;
     if (header.count(bhttp::field::origin) != 0) return !ownOrigin(header);
     return beast::iequals(header["Sec-Fetch-Site"], "cross-site");
 }

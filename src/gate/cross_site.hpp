@@ -8,5 +8,6 @@ namespace vyn {
 // Origin but is marked cross-site by the browser (Sec-Fetch-Site). Locality is the
 // only credential of this computer's callers, so a page open in the user's browser
 // must not borrow it. A link followed from another site (a plain GET) still passes.
-bool crossSiteRequest(const bhttp::request_header<>& header);
+// `upgrade`: the request asks to switch protocols (the parser knows it).
+bool crossSiteRequest(const bhttp::request_header<>& header, bool upgrade);
 } // namespace vyn

@@ -41,7 +41,7 @@ struct Gate {
             co_await http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
             co_return;
         }
-        if (crossSiteRequest(ex.header())) {
+        if (crossSiteRequest(ex.header(), ex.parser.upgrade())) {
             co_await http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
             co_return;
         }

@@ -13,6 +13,13 @@ namespace vyn::http {
 
 template <bool isRequest>
 class FieldLimitedParser : public bhttp::parser<isRequest, bhttp::empty_body> {
+  public:
+    // Whether the message declared its length in exactly one Content-Length field
+    // holding one number, so that the field can be passed on as it stands. Known
+    // from the parse itself, which spares a lookup per message.
+    bool lengthFieldPlain() const { return lengthFields_ == 1 && !lengthList_; }
+
+  private:
     // What Beast itself can store: the length plus two more bytes in 16 bits.
     static constexpr std::size_t kLongestField = std::numeric_limits<std::uint16_t>::max() - 2;
 
@@ -22,8 +29,15 @@ class FieldLimitedParser : public bhttp::parser<isRequest, bhttp::empty_body> {
             ec = bhttp::error::header_limit;
             return;
         }
+        if (name == bhttp::field::content_length) {
+            ++lengthFields_;
+            lengthList_ = lengthList_ || value.find(',') != beast::string_view::npos;
+        }
         this->get().insert(name, nameText, value);
     }
+
+    unsigned lengthFields_ = 0;
+    bool lengthList_ = false;
 };
 
 using RequestParser = FieldLimitedParser<true>;

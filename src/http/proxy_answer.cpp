@@ -161,20 +161,22 @@ asio::awaitable<RelayResult> relayUntilClose(AnswerWriter& writer, BackendConnec
 
 // The answer's framing as this side relays it, whatever the back-end listed in
 // Connection or repeated: one Content-Length, chunked, or neither.
+// Transfer-Encoding is already gone with the hop-by-hop fields.
 void setAnswerFraming(bhttp::response<bhttp::buffer_body>& answer, const AnswerParser& parser,
                       Framing framing, unsigned version) {
-    answer.erase(bhttp::field::content_length);
-    answer.erase(bhttp::field::transfer_encoding);
     const auto status = answer.result_int();
     switch (framing) {
     case Framing::length:
-        answer.content_length(*parser.content_length());
+        // The usual case, one plain length that the parser has read, stays as it is.
+        if (!parser.lengthFieldPlain()) answer.content_length(*parser.content_length());
         break;
     case Framing::chunked:
     case Framing::untilClose:
+        answer.erase(bhttp::field::content_length);
         if (version == 11) answer.chunked(true); // HTTP/1.0 reads such a body up to the close
         break;
     case Framing::none:
+        answer.erase(bhttp::field::content_length);
         // The length a HEAD or 304 answer states is that of the body it stands for.
         if (status / 100 != 1 && status != 204 && parser.content_length())
             answer.content_length(*parser.content_length());

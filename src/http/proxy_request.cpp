@@ -18,10 +18,14 @@ void copyStartLineAndFields(const Exchange& ex, bhttp::request_header<>& out) {
     out.version(11); // keep-alive to the back-end, whatever the client speaks
     // Only the fields of the header: the trailer of a chunked body that a handler has
     // read since then is part of that body, never a header of the forwarded request.
+    // The framing fields stay behind: setBodyFraming sets the proxy's own.
     std::size_t left = ex.headerFieldCount;
     for (auto it = in.begin(); it != in.end() && left > 0; ++it, --left) {
-        if (it->name() != bhttp::field::unknown)
-            out.insert(it->name(), it->value());
+        const auto name = it->name();
+        if (name == bhttp::field::content_length || name == bhttp::field::transfer_encoding)
+            continue;
+        if (name != bhttp::field::unknown)
+            out.insert(name, it->value());
         else
             out.insert(it->name_string(), it->value());
     }
@@ -30,8 +34,6 @@ void copyStartLineAndFields(const Exchange& ex, bhttp::request_header<>& out) {
 // The back-end reads the body by the framing set here, from the bytes this side
 // actually relays, whatever the client declared or listed in Connection.
 void setBodyFraming(const Exchange& ex, bhttp::request<bhttp::buffer_body>& out) {
-    out.erase(bhttp::field::content_length);
-    out.erase(bhttp::field::transfer_encoding);
     if (ex.bodyRead) {
         out.content_length(ex.bodyRead->size());
     } else if (ex.parser.chunked()) {

@@ -2,21 +2,14 @@
 
 #include <boost/url/parse.hpp>
 
-#include <algorithm>
-
 namespace vyn::http {
 namespace {
 
-bool controlOrBlank(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte <= 0x20 || byte == 0x7f;
-}
-
 // The origin form is checked byte by byte rather than parsed strictly: browsers
-// send characters such as '|' or '^' unescaped in a path or query.
+// send characters such as '|' or '^' unescaped in a path or query. Control bytes
+// and blanks never get here: the HTTP parser refuses them in a target.
 bool acceptableOriginForm(std::string_view target) {
-    return target.starts_with('/') && target.find('#') == std::string_view::npos &&
-           std::none_of(target.begin(), target.end(), controlOrBlank);
+    return target.find('#') == std::string_view::npos;
 }
 
 } // namespace
@@ -28,8 +21,7 @@ bool acceptableTarget(bhttp::verb method, std::string_view target) {
     const auto url = boost::urls::parse_absolute_uri(target);
     if (!url || !url->has_authority()) return false;
     const auto scheme = url->scheme_id();
-    if (scheme != boost::urls::scheme::http && scheme != boost::urls::scheme::https) return false;
-    return std::none_of(target.begin(), target.end(), controlOrBlank);
+    return scheme == boost::urls::scheme::http || scheme == boost::urls::scheme::https;
 }
 
 } // namespace vyn::http

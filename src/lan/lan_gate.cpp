@@ -78,7 +78,7 @@ asio::awaitable<void> pairingGate(std::shared_ptr<const http::Handler> inner, ht
     }
     // Refused before pairing has a say: a page elsewhere must not pair, nor act for,
     // a phone whose browser it runs in.
-    if (crossSiteRequest(ex.header())) {
+    if (crossSiteRequest(ex.header(), ex.parser.upgrade())) {
         co_await http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
         co_return;
     }

@@ -3,6 +3,7 @@
 
 #include "shell/run_shell.hpp"
 #include "shell/shared_toolkit.hpp"
+#include "shell/startup_feedback.hpp"
 #include "shell/vyn_app.hpp"
 
 #include <string>
@@ -32,6 +33,13 @@ extern "C" void vynAlert(const char* title, const char* message) {
     Toolkit& toolkit = sharedToolkit();
     toolkit.runInAutoreleasePool(
         [&] { showStartupAlert(toolkit, copied(title), copied(message)); });
+}
+
+extern "C" void vynStartupWait(const char* appTitle, unsigned waitedMs, unsigned pauseMs) {
+    using namespace vyn::shell;
+    // One wait for the one start of the process; the toolkit is made only once it shows.
+    static StartupFeedback feedback([]() -> Toolkit& { return sharedToolkit(); }, copied(appTitle));
+    feedback.wait(std::chrono::milliseconds(waitedMs), std::chrono::milliseconds(pauseMs));
 }
 
 extern "C" void vynActivateExisting(void) {

@@ -23,6 +23,8 @@ void showStartupAlert(Toolkit& toolkit, std::string_view title, std::string_view
     alert.messageText = title;
     alert.informativeText = message;
     alert.buttons = {"OK"};
+    // The alert takes the starting window's place.
+    toolkit.closeStartingWindow();
     toolkit.activate();
     toolkit.runModalAlert(alert);
 }

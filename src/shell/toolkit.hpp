@@ -13,8 +13,10 @@
 #include "shell/main_menu.hpp"
 #include "shell/page_value.hpp"
 #include "shell/print_job.hpp"
+#include "shell/starting_window.hpp"
 #include "shell/window_settings.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -64,6 +66,8 @@ class Window {
     virtual bool setFrameUsingName(const std::string& name) = 0;
     // Centres the window on the screen.
     virtual void center() = 0;
+    // The smallest frame the user can resize the window to, title bar included.
+    virtual void setMinSize(Size minSize) = 0;
 
     virtual bool isMiniaturized() const = 0;
     virtual void deminiaturize() = 0;
@@ -132,21 +136,39 @@ class Toolkit {
     virtual bool yAxisPointsUp() const = 0;
     // The frames of the connected screens.
     virtual std::vector<Rect> screenFrames() = 0;
+    // The part of each connected screen that windows may use (without the menu bar, docks
+    // and panels), the main screen first.
+    virtual std::vector<Rect> screenWorkAreas() = 0;
 
     // --- Dialogs. Each `done` is called exactly once, when the dialog ends.
-    // An alert that blocks the application until it ends.
+    // An alert that blocks the application until it ends, for when no event loop runs
+    // yet (a failed start).
     virtual AlertOutcome runModalAlert(const AlertSpec& alert) = 0;
+    // An alert that blocks every window of the application until it ends; returns at once,
+    // so that quitting meanwhile is not held up.
+    virtual void beginModalAlert(const AlertSpec& alert,
+                                 std::function<void(AlertOutcome)> done) = 0;
     // An alert that blocks only `parent` (a sheet on macOS); returns at once.
     virtual void beginAlertSheet(const AlertSpec& alert, Window& parent,
                                  std::function<void(AlertOutcome)> done) = 0;
     virtual void beginOpenPanelSheet(const OpenPanelSpec& panel, Window& parent,
                                      std::function<void(ChosenFiles)> done) = 0;
-    virtual ChosenDestination runModalSavePanel(const SavePanelSpec& panel) = 0;
+    // A save panel of its own that blocks every window of the application; returns at once.
+    virtual void beginModalSavePanel(const SavePanelSpec& panel,
+                                     std::function<void(ChosenDestination)> done) = 0;
     virtual void beginSavePanelSheet(const SavePanelSpec& panel, Window& parent,
                                      std::function<void(ChosenDestination)> done) = 0;
     // The toolkit's standard About panel, with the application's own name, icon and
     // version, and these credits and copyright line.
     virtual void showAboutPanel(const AboutPanel& panel) = 0;
+
+    // --- Start-up feedback, before the event loop runs
+    // A small window saying that the application is starting, with its icon, until
+    // closeStartingWindow or a first window of the shell's replaces it.
+    virtual void showStartingWindow(const StartingWindow& window) = 0;
+    virtual void closeStartingWindow() = 0;
+    // Lets `duration` pass while the toolkit keeps what it shows drawn and alive.
+    virtual void waitHandlingEvents(std::chrono::milliseconds duration) = 0;
 
     // --- The system
     // Hands the address to the application the system assigns to its scheme.

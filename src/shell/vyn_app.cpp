@@ -11,6 +11,8 @@ VYNApp::VYNApp(Toolkit& toolkit, std::string startURL, std::string appTitle,
 
 void VYNApp::applicationDidFinishLaunching() {
     openWindow(startURL_);
+    // The first window takes the starting window's place, if one was showing.
+    toolkit_.closeStartingWindow();
     // The user may have switched away while the back-end was starting.
     toolkit_.activate();
 }

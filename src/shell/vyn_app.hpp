@@ -80,6 +80,7 @@ class VYNApp {
 
   private:
     void placeNewWindow(Window& window);
+    void fitOnScreen(Window& window, const std::optional<Rect>& workArea);
     void presentAlert(WebView& webView, const AlertSpec& alert,
                       std::function<void(AlertOutcome)> done);
 

@@ -45,12 +45,12 @@ void VYNApp::decideDownloadDestination(WebView* downloadWebView,
     if (parent)
         toolkit_.beginSavePanelSheet(panel, *parent, std::move(finish));
     else
-        finish(toolkit_.runModalSavePanel(panel));
+        toolkit_.beginModalSavePanel(panel, std::move(finish));
 }
 
 void VYNApp::downloadDidFail(const DownloadFailure& failure) {
     if (const auto alert = downloadFailureAlert(failure, interfaceLanguage()))
-        toolkit_.runModalAlert(*alert);
+        toolkit_.beginModalAlert(*alert, [](const AlertOutcome&) {});
 }
 
 } // namespace vyn::shell

@@ -25,12 +25,30 @@ void VYNApp::placeNewWindow(Window& window) {
     }
     window.setFrameAutosaveName(kFrameAutosaveName);
     const Rect unplaced = window.frame();
+    const std::vector<Rect> workAreas = toolkit_.screenWorkAreas();
     if (window.setFrameUsingName(kFrameAutosaveName)) {
-        if (titleBarOnAnyScreen(window.frame(), toolkit_.screenFrames(), yUp)) return;
+        if (titleBarOnAnyScreen(window.frame(), toolkit_.screenFrames(), yUp)) {
+            fitOnScreen(window, workAreaFor(window.frame(), workAreas));
+            return;
+        }
         // Saved on a screen that is gone: the window could not be reached there.
         window.setFrame(unplaced);
     }
+    // Centred on the main screen, as center() does.
+    if (!workAreas.empty()) fitOnScreen(window, workAreas.front());
     window.center();
+}
+
+void VYNApp::fitOnScreen(Window& window, const std::optional<Rect>& workArea) {
+    // A screen smaller than the window (a laptop's) would leave part of it, the title bar
+    // with it, out of reach.
+    if (!workArea) return;
+    const Size minSize = windowSettings(appTitle_).minSize;
+    const Size reachable = minSizeInWorkArea(minSize, *workArea);
+    if (reachable != minSize) window.setMinSize(reachable);
+    const Rect frame = window.frame();
+    const Rect fitted = fitFrameInWorkArea(frame, *workArea, minSize);
+    if (fitted != frame) window.setFrame(fitted);
 }
 
 void VYNApp::windowWillClose(Window& window) {

@@ -26,6 +26,8 @@ Test switches, passed through the launcher's environment:
     VYN_STANDIN_STATE_STATUS=N    the status of the readiness answer (default 200)
     VYN_STANDIN_NEVER_READY=1     /api/state answers 503 without the application's
                                   Server header, so the back-end never counts as ready
+    VYN_STANDIN_READY_AFTER=S     /api/state answers so for the first S seconds after
+                                  the back-end started, as a slow back-end would
 """
 
 import os

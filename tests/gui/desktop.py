@@ -11,6 +11,7 @@ import signal
 import socket
 import subprocess
 import tempfile
+import threading
 import time
 import urllib.error
 import urllib.request
@@ -150,13 +151,35 @@ class Launcher:
                 os.kill(self.backend_pid, signal.SIGKILL)
 
 
+class RootMessages:
+    """xev on the root window: each line it prints, with the moment it was read."""
+
+    def __init__(self, desktop):
+        self.lines = []
+        self.process = subprocess.Popen(
+            # Line-buffered: into a pipe, xev's output would wait for a full buffer.
+            ["stdbuf", "-oL", "xev", "-root", "-event", "property"], env=desktop.environment(),
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace",
+            bufsize=1, start_new_session=True)
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.append((time.monotonic(), line))
+
+    def times(self, word):
+        """When the lines naming `word` were read."""
+        return [moment for moment, line in list(self.lines) if word in line]
+
+
 class Desktop:
     """Use as a context manager; everything it started is ended on leaving it."""
 
-    def __init__(self, binary, output_dir, display=True):
+    def __init__(self, binary, output_dir, display=True, screen=(SCREEN_WIDTH, SCREEN_HEIGHT)):
         self.binary = binary
         self.output_dir = output_dir
         self.with_display = display
+        self.screen = screen
         self.root = tempfile.mkdtemp(prefix="vyn-gui-")
         self.home = self._dir("home")
         self.user_dir = self._dir("user")
@@ -169,6 +192,7 @@ class Desktop:
         self.xvfb = None
         self.bus = None
         self.launchers = []
+        self.watchers = []
         self.display = None
         self.bus_address = None
         self.opened_urls_file = os.path.join(self.root, "opened-urls.txt")
@@ -198,6 +222,8 @@ class Desktop:
     def close(self):
         for launcher in self.launchers:
             launcher.kill()
+        for watcher in self.watchers:
+            _kill_group(watcher)
         _kill_group(self.bus)
         _kill_group(self.xvfb)
         shutil.rmtree(self.root, ignore_errors=True)
@@ -206,7 +232,10 @@ class Desktop:
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp"],
+             f"{self.screen[0]}x{self.screen[1]}x24", "-nolisten", "tcp",
+             # The server would start afresh whenever its last client leaves, refusing
+             # the clients that come meanwhile.
+             "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
         os.close(write_end)
@@ -363,6 +392,23 @@ class Desktop:
         subprocess.run(["import", "-window", str(window), path], env=self.environment(),
                        check=True, timeout=30, capture_output=True)
         return path
+
+    def watch_root_messages(self):
+        """Starts recording the client messages sent to the root window (the desktop's
+        start-up notifications among them); returns a RootMessages once it listens."""
+        messages = RootMessages(self)
+        self.watchers.append(messages.process)
+        def marked():
+            # A change of a property of the root window, until xev reports one.
+            subprocess.run(["xprop", "-root", "-f", "VYN_TEST_MARK", "8s", "-set",
+                            "VYN_TEST_MARK", "1"], env=self.environment(), check=True, timeout=10)
+            return messages.times("VYN_TEST_MARK")
+        try:
+            wait_for("xev to listen on the root window", marked, pause=0.2)
+        except Failure as failure:
+            raise Failure(f"{failure} (xev: status {messages.process.poll()}, "
+                          f"{len(messages.lines)} lines: {messages.lines[-3:]!r})") from None
+        return messages
 
     def property(self, window, name):
         return subprocess.run(["xprop", "-id", str(window), name], env=self.environment(),

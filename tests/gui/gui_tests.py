@@ -18,6 +18,7 @@ from desktop import (SCREEN_HEIGHT, SCREEN_WIDTH, START_LIMIT, TITLE, Desktop, F
 
 # The window's content is the web view at this size; the menu bar comes on top of it.
 CONTENT_WIDTH, CONTENT_HEIGHT = 1440, 920
+APP_ID = "com.vynsoft.VYNInvoice"
 MIN_WIDTH, MIN_HEIGHT = 980, 640
 CASCADE = 28
 
@@ -439,6 +440,123 @@ def case_display_lost(desktop):
     check(_journal_count(launcher, "server oprit") == 1, "the back-end was not stopped once")
 
 
+# --- Quit is never held up by a dialog, the print dialog included
+
+def case_quit_during_print(desktop):
+    """With the print dialog open in one window, Quit from another window's keys, or the
+    desktop's own Quit for the application, ends the launcher at once."""
+    for how in ("ctrl+q", "desktop"):
+        launcher = desktop.start()
+        home = launcher.windows()[0]
+        printable, _ = open_window_on(launcher, desktop, "/gui/page/printable", home)
+        desktop.click_centre(printable)
+        launcher.wait_dialog()
+        backend = launcher.backend_pid
+        if how == "ctrl+q":
+            desktop.key("ctrl+q", window=home)
+        else:
+            subprocess.run(["gdbus", "call", "--session", "--dest", APP_ID, "--object-path",
+                            "/" + APP_ID.replace(".", "/"), "--method",
+                            "org.gtk.Actions.Activate", "quit", "[]", "{}"],
+                           env=desktop.environment(), check=True, capture_output=True, timeout=10)
+        check(launcher.wait_exit() == 0,
+              f"Quit ({how}) with the print dialog open did not end the launcher")
+        wait_for("the back-end to be killed", lambda: not _alive(backend))
+        check(_journal_count(launcher, "server oprit") == 1,
+              "the back-end was not stopped exactly once: " + repr(launcher.journal()))
+        os.remove(os.path.join(desktop.user_dir, "jurnal.txt"))
+
+
+# --- a small screen: the first window fits it, and so does a frame saved on a larger one
+
+def case_small_screen(desktop):
+    width, height = desktop.screen
+    launcher = desktop.start(first_page=None)
+    first = launcher.windows()[0]
+    x, y, w, h = desktop.geometry(first)
+    check((x, y, w, h) == (0, 0, width, height),
+          f"on a {width}x{height} screen the first window is at {x},{y} size {w}x{h}, "
+          "not the whole screen")
+    desktop.key("ctrl+q", window=first)
+    check(launcher.wait_exit() == 0, "Quit did not end the launcher")
+
+    state = os.path.join(desktop.state_home, "vyn-invoice", "VYNInvoiceMain.json")
+    with open(state, "w") as saved:
+        saved.write('{"x":600,"y":300,"width":1440,"height":948}')
+    again = desktop.start(first_page=None)
+    x, y, w, h = desktop.geometry(again.windows()[0])
+    check(x >= 0 and y >= 0 and x + w <= width and y + h <= height and w >= MIN_WIDTH,
+          f"a frame saved on a larger screen opened at {x},{y} size {w}x{h}, "
+          f"not within {width}x{height}")
+
+
+# --- a slow back-end: a starting window until the first window; headless shows nothing
+
+STARTING_TITLE = "Starting VYN Invoice\u2026"
+
+
+def _starting_windows(launcher):
+    # By name: xdotool's patterns are byte-wise, so the title's last character is compared
+    # here.
+    found = launcher.desktop.search("--all", "--onlyvisible", "--pid", str(launcher.process.pid),
+                                    "--name", "^Starting VYN Invoice")
+    return [w for w in found
+            if launcher.desktop.xdotool("getwindowname", str(w)).strip() == STARTING_TITLE]
+
+
+def case_slow_start(desktop):
+    windowed_port, desktop.port = desktop.port, free_port()
+    quiet = desktop.start(wait_window=False, VYN_NOUI="1", VYN_STANDIN_READY_AFTER="3")
+    desktop.port = windowed_port
+    wait_for("the headless launcher's line",
+             lambda: "VYN Invoice is running at" in desktop.log(quiet, "stdout")
+             or desktop._ended(quiet), START_LIMIT)
+    quiet.remember_backend()
+    check(not quiet.all_windows(), "a headless start showed a window")
+    quiet.kill()
+
+    messages = desktop.watch_root_messages()
+    launcher = desktop.start(wait_window=False, VYN_STANDIN_READY_AFTER="3",
+                             DESKTOP_STARTUP_ID="vyn-test_TIME1")
+    starting = wait_for("the starting window", lambda: _starting_windows(launcher), START_LIMIT)[0]
+    seen_starting = time.monotonic()
+    check(not launcher.windows(), "a main window showed while the back-end was starting")
+    desktop.screenshot(starting, "starting-window.png")
+    launcher.wait_windows(1, START_LIMIT)
+    launcher.wait_report("the first window's page",
+                         lambda r: r["event"] == "load" and r["page"] == "plain", limit=START_LIMIT)
+    wait_for("the starting window to go", lambda: not _starting_windows(launcher))
+    launcher.remember_backend()
+    # The desktop's start-up notification ends with the first window, not with the
+    # starting window: its one message comes after the starting window was seen.
+    completed = wait_for("the start-up notification to complete",
+                         lambda: messages.times("_NET_STARTUP_INFO_BEGIN"))
+    check(len(completed) == 1 and completed[0] > seen_starting,
+          "the start-up notification did not complete once, after the starting window")
+    # The start-up's journal is as it always was.
+    messages = [line.split("] ", 1)[1] for line in launcher.journal()[-2:]]
+    check(messages[0].startswith("server pornit pe portul ") and
+          messages[1] == f"app started on {launcher.base}", "the journal ends " + repr(messages))
+
+
+def case_slow_failure(desktop):
+    """A back-end that never becomes ready: the starting window shows until the launcher
+    gives up (40 s), then the failure alert takes its place and ends the notification."""
+    messages = desktop.watch_root_messages()
+    launcher = desktop.start(wait_window=False, VYN_STANDIN_NEVER_READY="1",
+                             DESKTOP_STARTUP_ID="vyn-test_TIME2")
+    wait_for("the starting window", lambda: _starting_windows(launcher), START_LIMIT)
+    check(not messages.times("_NET_STARTUP_INFO_BEGIN"),
+          "the start-up notification completed with the starting window")
+    alert = wait_for("the failure alert", lambda: [
+        w for w in launcher.all_windows() if w not in _starting_windows(launcher)], 70)[0]
+    check(not _starting_windows(launcher), "the starting window stayed beside the failure alert")
+    wait_for("the start-up notification to complete",
+             lambda: messages.times("_NET_STARTUP_INFO_BEGIN"))
+    desktop.focus(alert)
+    desktop.key("Return")
+    check(launcher.wait_exit() == 0, "the launcher did not end with status 0 after the alert")
+
 # --- installing: the launcher in its folder with the Resources, a command, the desktop
 # entry and the icon; the installed launcher finds its back-end
 
@@ -455,8 +573,9 @@ def case_install(desktop):
           "the GTK shell module was not installed beside the launcher")
     check(os.path.isfile(os.path.join(root, "lib", "vyn-invoice", "Resources", "app", "run.py")),
           "the back-end was not installed beside the launcher")
-    check(os.readlink(os.path.join(root, "bin", "vyn-invoice")) ==
-          prefix + "/lib/vyn-invoice/bin/vyn-invoice", "bin/vyn-invoice does not lead to it")
+    command = os.path.join(root, "bin", "vyn-invoice")
+    check(os.path.islink(command) and os.path.realpath(command) == os.path.realpath(launcher),
+          "bin/vyn-invoice does not lead to it")
     entry = open(os.path.join(root, "share", "applications",
                               "com.vynsoft.VYNInvoice.desktop")).read().splitlines()
     check(f"Exec={prefix}/lib/vyn-invoice/bin/vyn-invoice" in entry,
@@ -486,7 +605,13 @@ CASES = {
     "shell_module": case_shell_module,
     "display_lost": case_display_lost,
     "install": case_install,
+    "quit_during_print": case_quit_during_print,
+    "small_screen": case_small_screen,
+    "slow_start": case_slow_start,
+    "slow_failure": case_slow_failure,
 }
+# Cases on a screen other than the usual one.
+SCREENS = {"small_screen": (1280, 720)}
 HEADLESS_CASES = {"no_display", "install"}
 
 
@@ -497,7 +622,8 @@ def main():
     def stop(signum, frame):
         raise Failure(f"stopped by signal {signum}")
     signal.signal(signal.SIGTERM, stop)
-    with Desktop(binary, output_dir, display=name not in HEADLESS_CASES) as desktop:
+    with Desktop(binary, output_dir, display=name not in HEADLESS_CASES,
+                 screen=SCREENS.get(name, (SCREEN_WIDTH, SCREEN_HEIGHT))) as desktop:
         try:
             case(desktop)
         except BaseException:

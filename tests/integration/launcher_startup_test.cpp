@@ -234,6 +234,36 @@ TEST(LauncherStartup, UninstallAsFirstArgumentEndsAtOnce) {
     EXPECT_TRUE(asSecondArgument.ok());
 }
 
+TEST(LauncherStartup, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
+    TempDir home;
+    const fs::path userDir = home.path() / "user";
+    const unsigned short port = freePort();
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        auto launcher = LauncherProcess::start(LaunchOptions{.userDir = userDir.string(),
+                                                             .port = std::to_string(port),
+                                                             .args = {option, "--uninstall"}});
+        ASSERT_TRUE(launcher);
+        const auto ending = launcher->waitForEnd(kQuickEnd);
+        ASSERT_TRUE(ending);
+        EXPECT_EQ(ending->exitStatus, 0);
+        EXPECT_EQ(launcher->stderrText(), "");
+        const std::string out = launcher->stdoutText();
+        if (std::string_view(option) == "--version") {
+            EXPECT_EQ(out, "VYN Invoice 1.1\n");
+        } else {
+            for (const std::string& part :
+                 {std::string("--version"), std::string("VYN_PORT"), std::string("47900"),
+                  std::string("VYN_NOUI"), std::string("VYN_USERDIR"), std::string("VYN_LAN_PORT"),
+                  std::string("VYN_RESOURCES"), "User folder: " + userDir.string(),
+                  "Journal:     " + (userDir / "jurnal.txt").string()})
+                EXPECT_NE(out.find(part), std::string::npos) << part << " not in:\n" << out;
+        }
+        EXPECT_FALSE(fs::exists(userDir)) << "the user folder was made";
+        EXPECT_TRUE(refusesConnections(port));
+    }
+}
+
 TEST(LauncherStartup, MissingBackendFilesEndTheStartWithTheReinstallMessage) {
     for (const char* missing : {"app/run.py", "python/bin/python3"}) {
         SCOPED_TRACE(missing);

@@ -130,6 +130,24 @@ TEST(AppReady, KeepsAskingUntilTheBackEndAnswersAsTheApplication) {
     EXPECT_EQ(server.seen().size(), 3u);
 }
 
+TEST(AppReady, EachPauseBetweenRequestsGoesThroughTheCallersWait) {
+    // What the starting window hangs on: how long the wait has lasted at each pause.
+    CannedServer server([](int index) {
+        return index < 3 ? Answer{bhttp::status::service_unavailable, std::nullopt, ""}
+                         : Answer{bhttp::status::ok, "VYNInvoice/2", ""};
+    });
+    std::vector<std::pair<std::chrono::milliseconds, std::chrono::milliseconds>> pauses;
+    const auto wait = [&](std::chrono::milliseconds waited, std::chrono::milliseconds pause) {
+        pauses.emplace_back(waited, pause);
+    };
+    EXPECT_TRUE(vyn::appReady(server.baseURL(), 10s, wait));
+    ASSERT_EQ(pauses.size(), 3u) << "one pause after each request that was not ready";
+    for (std::size_t i = 0; i < pauses.size(); ++i) {
+        EXPECT_EQ(pauses[i].second, 150ms);
+        if (i > 0) EXPECT_GE(pauses[i].first, pauses[i - 1].first);
+    }
+}
+
 TEST(AppReady, NothingListeningIsNotReady) {
     EXPECT_FALSE(vyn::appReady(refusedURL(), 400ms));
 }

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 namespace {
 
 using vyn::testing::ScopedCwd;
@@ -21,6 +23,7 @@ TEST(UserDir, ChosenFolderIsReturnedUnchangedAndCreated) {
     EXPECT_EQ(vyn::userFile("jurnal.txt"), "relative/dir/jurnal.txt");
 }
 
+#if defined(__APPLE__)
 TEST(UserDir, DefaultIsTheApplicationSupportFolderUnderHome) {
     TempDir dir;
     const ScopedEnv empty("VYN_USERDIR", "");
@@ -35,11 +38,35 @@ TEST(UserDir, DefaultIsTheApplicationSupportFolderUnderHome) {
             << made;
     }
 }
-
+#else
+TEST(UserDir, DefaultIsTheXdgDataFolder) {
+    TempDir dir;
+    const ScopedEnv empty("VYN_USERDIR", "");
+    const ScopedEnv home("HOME", dir / "home");
+    struct Case {
+        std::optional<std::string> dataHome;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {dir / "data", dir / "data/VYN Invoice"},
+        {dir / "data/", dir / "data/VYN Invoice"},
+        // Unset, empty or relative: the XDG default under HOME.
+        {std::nullopt, dir / "home/.local/share/VYN Invoice"},
+        {"", dir / "home/.local/share/VYN Invoice"},
+        {"relative/data", dir / "home/.local/share/VYN Invoice"},
+    };
+    for (const Case& c : cases) {
+        const ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
+        EXPECT_EQ(vyn::userDir(), c.expected) << c.dataHome.value_or("(unset)");
+        EXPECT_TRUE(std::filesystem::is_directory(c.expected)) << c.expected;
+    }
+}
+#endif
 TEST(UserDir, WithoutHomeTheTemporaryFolderIsUsed) {
     TempDir dir;
     const ScopedEnv unset("VYN_USERDIR", std::nullopt);
     const ScopedEnv home("HOME", "");
+    const ScopedEnv dataHome("XDG_DATA_HOME", std::nullopt);
     {
         const ScopedEnv tmp("TMPDIR", dir.path() + "/");
         EXPECT_EQ(vyn::userDir(), dir / "VYN Invoice");

@@ -189,7 +189,7 @@ TEST(CrossSite, RefusesOnlyWhatAnotherSiteCouldUseToActAsThisComputer) {
         const std::string text = std::string(c.request) + "\r\n";
         parser.put(asio::buffer(text), ec);
         ASSERT_FALSE(ec) << c.request;
-        EXPECT_EQ(crossSiteRequest(parser.get()), c.refused) << c.request;
+        EXPECT_EQ(crossSiteRequest(parser.get(), parser.upgrade()), c.refused) << c.request;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/console/console_toolkit.hpp"
 #include "shell/run_shell.hpp"
+#include "shell/startup_feedback.hpp"
 
 #include "shell_recording_toolkit.hpp"
 
@@ -28,6 +29,7 @@ TEST(ShellBridge, RunInstallsTheMenuBarThenOpensTheFirstWindowInsideTheLoop) {
                                    "center w1",
                                    "load w1 http://127.0.0.1:47900/",
                                    "makeKeyAndOrderFront w1",
+                                   "closeStartingWindow",
                                    "activate",
                                }));
     EXPECT_EQ(app.toolkit.delegate, &app.shell);
@@ -40,7 +42,8 @@ TEST(ShellBridge, RunInstallsTheMenuBarThenOpensTheFirstWindowInsideTheLoop) {
 TEST(ShellBridge, TheStartUpAlertIsCriticalWithOneOKInFrontAndBuildsNoMenu) {
     RecordingToolkit toolkit;
     showStartupAlert(toolkit, "VYN Invoice", "The back-end did not start.");
-    EXPECT_EQ(toolkit.log, (Log{"activate", "runModalAlert"}));
+    // It takes the place of the starting window, when one shows.
+    EXPECT_EQ(toolkit.log, (Log{"closeStartingWindow", "activate", "runModalAlert"}));
     EXPECT_EQ(toolkit.alerts.at(0), (AlertSpec{AlertStyle::critical,
                                                "VYN Invoice",
                                                "The back-end did not start.",
@@ -105,6 +108,34 @@ TEST(ConsoleBackend, TheRunningLineDropsOneTrailingSlash) {
               "VYN Invoice is running at http://127.0.0.1:47900\n");
     EXPECT_EQ(consoleRunningLine("VYN Invoice", "http://127.0.0.1:51234"),
               "VYN Invoice is running at http://127.0.0.1:51234\n");
+}
+
+TEST(ShellBridge, TheStartingWindowShowsOnceTheBackEndIsSlowAndStaysDrawnMeanwhile) {
+    using std::chrono::milliseconds;
+    RecordingToolkit toolkit;
+    int asked = 0;
+    StartupFeedback feedback(
+        [&]() -> Toolkit& {
+            ++asked;
+            return toolkit;
+        },
+        "VYN Invoice");
+    // A quick start leaves the toolkit alone: it is not even made.
+    feedback.wait(milliseconds(0), milliseconds(1));
+    feedback.wait(milliseconds(999), milliseconds(1));
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(toolkit.log.empty());
+
+    feedback.wait(milliseconds(1000), milliseconds(150));
+    feedback.wait(milliseconds(1150), milliseconds(150));
+    EXPECT_EQ(toolkit.log, (Log{"pool begin", "showStartingWindow", "waitHandlingEvents 150ms",
+                                "pool end", "pool begin", "waitHandlingEvents 150ms", "pool end"}));
+    ASSERT_EQ(toolkit.startingWindows.size(), 1u);
+    EXPECT_EQ(toolkit.startingWindows[0],
+              (StartingWindow{"VYN Invoice", vynIsRomanian() ? "Se pornește VYN Invoice\u2026"
+                                                             : "Starting VYN Invoice\u2026"}));
+    EXPECT_EQ(startingWindow("VYN Invoice", Language::English).message,
+              "Starting VYN Invoice\u2026");
 }
 
 } // namespace

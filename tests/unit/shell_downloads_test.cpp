@@ -73,13 +73,13 @@ TEST_F(Downloads, WithoutTheDownloadsWindowThePanelGoesOnTheKeyWindowElseOnItsOw
     toolkit.modalSavePanelAnswers = {path("/tmp/a.csv")};
     toolkit.log.clear();
     decide(&orphan, "a.csv");
-    EXPECT_EQ(toolkit.log, (Log{"runModalSavePanel", "removeItem /tmp/a.csv"}));
+    EXPECT_EQ(toolkit.log, (Log{"beginModalSavePanel", "removeItem /tmp/a.csv"}));
     EXPECT_EQ(toolkit.savePanels.back(), (SavePanelSpec{"a.csv", path(), true}));
     EXPECT_EQ(answer, path("/tmp/a.csv"));
 
     toolkit.log.clear();
     decide(nullptr, "b.csv"); // cancelled, the default answer
-    EXPECT_EQ(toolkit.log, (Log{"runModalSavePanel"}));
+    EXPECT_EQ(toolkit.log, (Log{"beginModalSavePanel"}));
     EXPECT_EQ(answer, std::nullopt);
 }
 
@@ -88,7 +88,7 @@ TEST_F(Downloads, AFailureShowsAnAlertUnlessItIsACancellation) {
     EXPECT_TRUE(toolkit.log.empty());
 
     shell.downloadDidFail({-1009, "The Internet connection appears to be offline."});
-    EXPECT_EQ(toolkit.log, (Log{"runModalAlert"}));
+    EXPECT_EQ(toolkit.log, (Log{"beginModalAlert"}));
     EXPECT_EQ(toolkit.alerts.at(0),
               (AlertSpec{AlertStyle::standard,
                          vynIsRomanian() ? "Descărcarea a eșuat" : "Download failed",

@@ -93,6 +93,11 @@ void RecordingWindow::center() {
                  frame_.size});
 }
 
+void RecordingWindow::setMinSize(Size minSize) {
+    toolkit_.log.push_back("setMinSize " + id_ + " " + std::to_string(int(minSize.width)) + "x" +
+                           std::to_string(int(minSize.height)));
+}
+
 void RecordingWindow::deminiaturize() {
     toolkit_.log.push_back("deminiaturize " + id_);
     miniaturized = false;
@@ -189,6 +194,18 @@ AlertOutcome RecordingToolkit::runModalAlert(const AlertSpec& alert) {
     return outcome;
 }
 
+void RecordingToolkit::beginModalAlert(const AlertSpec& alert,
+                                       std::function<void(AlertOutcome)> done) {
+    log.push_back("beginModalAlert");
+    alerts.push_back(alert);
+    AlertOutcome outcome{0, alert.textField ? alert.textField->text : std::string()};
+    if (!modalAlertAnswers.empty()) {
+        outcome = modalAlertAnswers.front();
+        modalAlertAnswers.pop_front();
+    }
+    done(std::move(outcome));
+}
+
 void RecordingToolkit::beginAlertSheet(const AlertSpec& alert, Window& parent,
                                        std::function<void(AlertOutcome)> done) {
     log.push_back("beginAlertSheet " + idOf(parent));
@@ -203,15 +220,16 @@ void RecordingToolkit::beginOpenPanelSheet(const OpenPanelSpec& panel, Window& p
     openPanelSheets_.push_back(std::move(done));
 }
 
-ChosenDestination RecordingToolkit::runModalSavePanel(const SavePanelSpec& panel) {
-    log.push_back("runModalSavePanel");
+void RecordingToolkit::beginModalSavePanel(const SavePanelSpec& panel,
+                                           std::function<void(ChosenDestination)> done) {
+    log.push_back("beginModalSavePanel");
     savePanels.push_back(panel);
     ChosenDestination chosen;
     if (!modalSavePanelAnswers.empty()) {
         chosen = modalSavePanelAnswers.front();
         modalSavePanelAnswers.pop_front();
     }
-    return chosen;
+    done(std::move(chosen));
 }
 
 void RecordingToolkit::beginSavePanelSheet(const SavePanelSpec& panel, Window& parent,
@@ -219,6 +237,15 @@ void RecordingToolkit::beginSavePanelSheet(const SavePanelSpec& panel, Window& p
     log.push_back("beginSavePanelSheet " + idOf(parent));
     savePanels.push_back(panel);
     savePanelSheets_.push_back(std::move(done));
+}
+
+void RecordingToolkit::showStartingWindow(const StartingWindow& window) {
+    log.push_back("showStartingWindow");
+    startingWindows.push_back(window);
+}
+
+void RecordingToolkit::waitHandlingEvents(std::chrono::milliseconds duration) {
+    log.push_back("waitHandlingEvents " + std::to_string(duration.count()) + "ms");
 }
 
 void RecordingToolkit::showAboutPanel(const AboutPanel& panel) {

@@ -53,6 +53,7 @@ class RecordingWindow final : public Window {
     void setFrameAutosaveName(const std::string& name) override;
     bool setFrameUsingName(const std::string& name) override;
     void center() override;
+    void setMinSize(Size minSize) override;
     bool isMiniaturized() const override { return miniaturized; }
     void deminiaturize() override;
     void makeKeyAndOrderFront() override;
@@ -87,20 +88,22 @@ class RecordingToolkit final : public Toolkit {
     std::vector<SavePanelSpec> savePanels;
     std::vector<PrintJob> printJobs;
     std::vector<AboutPanel> aboutPanels;
+    std::vector<StartingWindow> startingWindows;
     std::optional<MainMenu> mainMenu;
     VYNApp* delegate = nullptr;
 
     // --- The desktop the test sets up
     bool yUp = true;
     std::vector<Rect> screens{{{0, 0}, {2560, 1440}}};
-    std::map<std::string, Rect> savedFrames; // survives the windows, as across launches
+    std::vector<Rect> workAreas{{{0, 0}, {2560, 1440}}}; // the main screen's first
+    std::map<std::string, Rect> savedFrames;             // survives the windows, as across launches
     std::shared_ptr<Window> key;
     std::optional<std::string> identifier = "com.vynsoft.invoice";
     int pid = 100;
     std::vector<int> runningPids; // in the system's order
     std::optional<std::filesystem::path> downloads = std::filesystem::path("/home/ana/Downloads");
 
-    // --- What the user does
+    // --- What the user does (an application-modal dialog is answered at once)
     std::deque<AlertOutcome> modalAlertAnswers;          // default: the first button
     std::deque<ChosenDestination> modalSavePanelAnswers; // default: cancelled
     void endAlertSheet(AlertOutcome outcome);
@@ -130,15 +133,21 @@ class RecordingToolkit final : public Toolkit {
                                        const WebViewSettings& webView) override;
     bool yAxisPointsUp() const override { return yUp; }
     std::vector<Rect> screenFrames() override { return screens; }
+    std::vector<Rect> screenWorkAreas() override { return workAreas; }
     AlertOutcome runModalAlert(const AlertSpec& alert) override;
+    void beginModalAlert(const AlertSpec& alert, std::function<void(AlertOutcome)> done) override;
     void beginAlertSheet(const AlertSpec& alert, Window& parent,
                          std::function<void(AlertOutcome)> done) override;
     void beginOpenPanelSheet(const OpenPanelSpec& panel, Window& parent,
                              std::function<void(ChosenFiles)> done) override;
-    ChosenDestination runModalSavePanel(const SavePanelSpec& panel) override;
+    void beginModalSavePanel(const SavePanelSpec& panel,
+                             std::function<void(ChosenDestination)> done) override;
     void beginSavePanelSheet(const SavePanelSpec& panel, Window& parent,
                              std::function<void(ChosenDestination)> done) override;
     void showAboutPanel(const AboutPanel& panel) override;
+    void showStartingWindow(const StartingWindow& window) override;
+    void closeStartingWindow() override { log.push_back("closeStartingWindow"); }
+    void waitHandlingEvents(std::chrono::milliseconds duration) override;
     void openURL(const std::string& url) override { log.push_back("openURL " + url); }
     std::optional<std::filesystem::path> downloadsDirectory() override { return downloads; }
     void removeItem(const std::filesystem::path& path) override;

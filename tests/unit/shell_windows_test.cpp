@@ -139,6 +139,105 @@ TEST(WindowPlacement, ATitleBarCountsWhenAnyPartOfItLiesOnAScreen) {
     EXPECT_FALSE(titleBarOnAnyScreen({{0, 0}, size}, {}, true)) << "no screen at all";
 }
 
+TEST(WindowPlacement, AFrameIsFittedIntoTheWorkAreaAsLargeAsItGoes) {
+    const Size minSize{980, 640};
+    const Rect laptop{{0, 0}, {1366, 768}};
+    const Rect belowTopPanel{{0, 27}, {1280, 693}}; // 1280 x 720 with a 27 point panel
+    const Rect rightScreen{{1920, 0}, {1400, 900}};
+    const Rect tiny{{0, 0}, {800, 600}};
+    struct Case {
+        const char* what;
+        Rect frame;
+        Rect area;
+        Rect fitted;
+    } cases[] = {
+        {"fits: unchanged", {{100, 50}, {1000, 700}}, laptop, {{100, 50}, {1000, 700}}},
+        {"too wide and tall: the whole area", {{0, 0}, {1440, 948}}, laptop, {{0, 0}, {1366, 768}}},
+        {"too tall only: full height, x kept",
+         {{200, 0}, {1000, 948}},
+         laptop,
+         {{200, 0}, {1000, 768}}},
+        {"fits but hangs off the right and bottom: moved in",
+         {{900, 400}, {1000, 700}},
+         laptop,
+         {{366, 68}, {1000, 700}}},
+        {"fits but starts left of and above the area: moved in",
+         {{-50, -20}, {1000, 700}},
+         belowTopPanel,
+         {{0, 27}, {1000, 693}}},
+        {"a work area that does not start at the screen's corner",
+         {{0, 0}, {1440, 948}},
+         belowTopPanel,
+         {{0, 27}, {1280, 693}}},
+        {"on a screen right of the main one",
+         {{3000, 100}, {1440, 948}},
+         rightScreen,
+         {{1920, 0}, {1400, 900}}},
+        {"smaller than the minimum: grown to it",
+         {{10, 10}, {600, 400}},
+         laptop,
+         {{10, 10}, {980, 640}}},
+        {"a screen below the minimum: the whole screen",
+         {{0, 0}, {1440, 948}},
+         tiny,
+         {{0, 0}, {800, 600}}},
+        {"no area at all: unchanged", {{5, 5}, {1440, 948}}, {}, {{5, 5}, {1440, 948}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(describe(fitFrameInWorkArea(c.frame, c.area, minSize)), describe(c.fitted))
+            << c.what;
+    EXPECT_EQ(minSizeInWorkArea(minSize, laptop), minSize);
+    EXPECT_EQ(minSizeInWorkArea(minSize, tiny), (Size{800, 600}));
+    EXPECT_EQ(minSizeInWorkArea(minSize, {{0, 0}, {1024, 600}}), (Size{980, 600}));
+}
+
+TEST(WindowPlacement, AFrameBelongsToTheWorkAreaItOverlapsMost) {
+    const std::vector<Rect> areas{{{0, 0}, {1920, 1050}}, {{1920, 0}, {1280, 720}}};
+    EXPECT_EQ(workAreaFor({{100, 100}, {800, 600}}, areas), areas[0]);
+    EXPECT_EQ(workAreaFor({{1800, 100}, {800, 600}}, areas), areas[1]);
+    EXPECT_EQ(workAreaFor({{5000, 5000}, {800, 600}}, areas), areas[0]) << "on no screen";
+    EXPECT_EQ(workAreaFor({{0, 0}, {800, 600}}, {}), std::nullopt);
+}
+
+TEST_F(Windows, TheFirstWindowFitsASmallScreenAndASavedFrameIsClampedToIt) {
+    toolkit.yUp = false;
+    toolkit.screens = {{{0, 0}, {1280, 720}}};
+    toolkit.workAreas = {{{0, 0}, {1280, 720}}};
+    openWindows(2);
+    EXPECT_EQ(toolkit.log, (Log{
+                               "makeWindow w1",
+                               "setFrameAutosaveName w1 VYNInvoiceMain",
+                               "setFrameUsingName w1 VYNInvoiceMain -> no",
+                               "setFrame w1 (0,0 1280x720)",
+                               "center w1",
+                               "load w1 http://127.0.0.1:47900/",
+                               "makeKeyAndOrderFront w1",
+                               // The cascade is left as it is: only the first window fits.
+                               "makeWindow w2",
+                               "setFrameOrigin w2 (28,28)",
+                               "load w2 http://127.0.0.1:47900/",
+                               "makeKeyAndOrderFront w2",
+                           }));
+    EXPECT_EQ(toolkit.window(0)->frame(), (Rect{{0, 0}, {1280, 720}}));
+
+    // Saved on a larger screen; now half of it hangs off this one.
+    RecordedShell again;
+    again.toolkit.yUp = false;
+    again.toolkit.screens = {{{0, 0}, {1024, 600}}};
+    again.toolkit.workAreas = {{{0, 24}, {1024, 576}}};
+    again.toolkit.savedFrames["VYNInvoiceMain"] = {{300, 200}, {1200, 800}};
+    again.openWindows(1);
+    EXPECT_EQ(again.toolkit.log, (Log{
+                                     "makeWindow w1",
+                                     "setFrameAutosaveName w1 VYNInvoiceMain",
+                                     "setFrameUsingName w1 VYNInvoiceMain -> yes",
+                                     "setMinSize w1 980x576",
+                                     "setFrame w1 (0,24 1024x576)",
+                                     "load w1 http://127.0.0.1:47900/",
+                                     "makeKeyAndOrderFront w1",
+                                 }));
+}
+
 TEST_F(Windows, ReopenRestoresTheFirstMiniaturisedWindowOrOpensOneOnTheStartPage) {
     struct Case {
         const char* what;
@@ -238,7 +337,9 @@ TEST_F(Windows, MenuActionsAimedAtTheShellWorkWithoutAnyWindow) {
 TEST_F(Windows, LaunchingOpensTheStartPageThenComesToTheFront) {
     shell.applicationDidFinishLaunching();
     EXPECT_EQ(toolkit.log.back(), "activate");
-    EXPECT_EQ(toolkit.log.at(toolkit.log.size() - 2), "makeKeyAndOrderFront w1");
+    // The first window is shown before the starting window goes, so something always shows.
+    EXPECT_EQ(toolkit.log.at(toolkit.log.size() - 2), "closeStartingWindow");
+    EXPECT_EQ(toolkit.log.at(toolkit.log.size() - 3), "makeKeyAndOrderFront w1");
     EXPECT_EQ(toolkit.log.at(4), "load w1 http://127.0.0.1:47900/");
 }
 

@@ -85,6 +85,12 @@ shell::AlertOutcome CocoaToolkit::runModalAlert(const shell::AlertSpec& spec) {
     return outcomeOf(response, built.buttonCount, built.field);
 }
 
+void CocoaToolkit::beginModalAlert(const shell::AlertSpec& spec,
+                                   std::function<void(shell::AlertOutcome)> done) {
+    // A window-less alert is AppKit's modal session, as it always was here.
+    done(runModalAlert(spec));
+}
+
 void CocoaToolkit::beginAlertSheet(const shell::AlertSpec& spec, shell::Window& parent,
                                    std::function<void(shell::AlertOutcome)> done) {
     const BuiltAlert built = buildAlert(spec);
@@ -111,10 +117,12 @@ void CocoaToolkit::beginOpenPanelSheet(const shell::OpenPanelSpec& spec, shell::
                   }];
 }
 
-shell::ChosenDestination CocoaToolkit::runModalSavePanel(const shell::SavePanelSpec& spec) {
+void CocoaToolkit::beginModalSavePanel(const shell::SavePanelSpec& spec,
+                                       std::function<void(shell::ChosenDestination)> done) {
     NSSavePanel* panel = savePanelFor(spec);
-    const NSModalResponse response = [panel runModal];
-    return chosenDestination(response, panel);
+    [panel beginWithCompletionHandler:^(NSModalResponse response) {
+      done(chosenDestination(response, panel));
+    }];
 }
 
 void CocoaToolkit::beginSavePanelSheet(const shell::SavePanelSpec& spec, shell::Window& parent,

@@ -31,16 +31,25 @@ class CocoaToolkit final : public shell::Toolkit {
                                               const shell::WebViewSettings& webView) override;
     bool yAxisPointsUp() const override { return true; }
     std::vector<shell::Rect> screenFrames() override;
+    std::vector<shell::Rect> screenWorkAreas() override;
 
     shell::AlertOutcome runModalAlert(const shell::AlertSpec& alert) override;
+    void beginModalAlert(const shell::AlertSpec& alert,
+                         std::function<void(shell::AlertOutcome)> done) override;
     void beginAlertSheet(const shell::AlertSpec& alert, shell::Window& parent,
                          std::function<void(shell::AlertOutcome)> done) override;
     void beginOpenPanelSheet(const shell::OpenPanelSpec& panel, shell::Window& parent,
                              std::function<void(shell::ChosenFiles)> done) override;
-    shell::ChosenDestination runModalSavePanel(const shell::SavePanelSpec& panel) override;
+    void beginModalSavePanel(const shell::SavePanelSpec& panel,
+                             std::function<void(shell::ChosenDestination)> done) override;
     void beginSavePanelSheet(const shell::SavePanelSpec& panel, shell::Window& parent,
                              std::function<void(shell::ChosenDestination)> done) override;
     void showAboutPanel(const shell::AboutPanel& panel) override;
+
+    // cocoa_starting_window.mm
+    void showStartingWindow(const shell::StartingWindow& window) override;
+    void closeStartingWindow() override;
+    void waitHandlingEvents(std::chrono::milliseconds duration) override;
 
     void openURL(const std::string& url) override;
     std::optional<std::filesystem::path> downloadsDirectory() override;
@@ -57,6 +66,7 @@ class CocoaToolkit final : public shell::Toolkit {
     VYNApp* shellObject_ = nil;
     // One wrapper per window the shell built; the shell's window list owns them.
     std::vector<std::weak_ptr<CocoaWindow>> windows_;
+    NSWindow* startingWindow_ = nil;
 };
 
 // The process's toolkit, made on first use and never destroyed: AppKit may still call

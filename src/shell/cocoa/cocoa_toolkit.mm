@@ -102,6 +102,14 @@ std::vector<shell::Rect> CocoaToolkit::screenFrames() {
     return frames;
 }
 
+std::vector<shell::Rect> CocoaToolkit::screenWorkAreas() {
+    // The first screen is the one with the menu bar.
+    std::vector<shell::Rect> areas;
+    for (NSScreen* screen in [NSScreen screens])
+        areas.push_back(toRect([screen visibleFrame]));
+    return areas;
+}
+
 void CocoaToolkit::openURL(const std::string& url) {
     NSURL* address = [NSURL URLWithString:toNSString(url)];
     if (address != nil) [[NSWorkspace sharedWorkspace] openURL:address];

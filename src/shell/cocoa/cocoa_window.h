@@ -46,6 +46,7 @@ class CocoaWindow final : public shell::Window {
     void setFrameAutosaveName(const std::string& name) override;
     bool setFrameUsingName(const std::string& name) override;
     void center() override;
+    void setMinSize(shell::Size minSize) override;
     bool isMiniaturized() const override;
     void deminiaturize() override;
     void makeKeyAndOrderFront() override;

@@ -134,6 +134,10 @@ void CocoaWindow::center() {
     [window_ center];
 }
 
+void CocoaWindow::setMinSize(shell::Size minSize) {
+    [window_ setMinSize:NSMakeSize(minSize.width, minSize.height)];
+}
+
 bool CocoaWindow::isMiniaturized() const {
     return [window_ isMiniaturized];
 }

@@ -16,4 +16,8 @@ extern "C" void vynAlert(const char* title, const char* message) {
     std::fprintf(stderr, "%s\n%s\n", title, message);
 }
 
+extern "C" void vynStartupWait(const char*, unsigned, unsigned pauseMs) {
+    usleep(pauseMs * 1000u);
+}
+
 extern "C" void vynActivateExisting(void) {}

@@ -3,6 +3,7 @@
 #include "shell/vyn_app.hpp"
 
 #include <iostream>
+#include <thread>
 #include <utility>
 
 #include <unistd.h>
@@ -41,6 +42,7 @@ class ConsoleWindow final : public Window {
     void setFrameAutosaveName(const std::string&) override {}
     bool setFrameUsingName(const std::string&) override { return false; }
     void center() override {}
+    void setMinSize(Size) override {}
     bool isMiniaturized() const override { return false; }
     void deminiaturize() override {}
     void makeKeyAndOrderFront() override {}
@@ -88,6 +90,16 @@ void ConsoleToolkit::writeAlert(const AlertSpec& alert) {
 AlertOutcome ConsoleToolkit::runModalAlert(const AlertSpec& alert) {
     writeAlert(alert);
     return AlertOutcome{0, alert.textField ? alert.textField->text : std::string()};
+}
+
+void ConsoleToolkit::beginModalAlert(const AlertSpec& alert,
+                                     std::function<void(AlertOutcome)> done) {
+    writeAlert(alert);
+    done(AlertOutcome{});
+}
+
+void ConsoleToolkit::waitHandlingEvents(std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
 }
 
 void ConsoleToolkit::beginAlertSheet(const AlertSpec& alert, Window&,

@@ -39,6 +39,7 @@ class ConsoleToolkit final : public Toolkit {
                                        const WebViewSettings& webView) override;
     bool yAxisPointsUp() const override { return false; }
     std::vector<Rect> screenFrames() override { return {}; }
+    std::vector<Rect> screenWorkAreas() override { return {}; }
 
     AlertOutcome runModalAlert(const AlertSpec& alert) override;
     void beginAlertSheet(const AlertSpec& alert, Window& parent,
@@ -47,12 +48,21 @@ class ConsoleToolkit final : public Toolkit {
                              std::function<void(ChosenFiles)> done) override {
         done(std::nullopt);
     }
-    ChosenDestination runModalSavePanel(const SavePanelSpec&) override { return std::nullopt; }
+    void beginModalAlert(const AlertSpec& alert, std::function<void(AlertOutcome)> done) override;
+    void beginModalSavePanel(const SavePanelSpec&,
+                             std::function<void(ChosenDestination)> done) override {
+        done(std::nullopt);
+    }
     void beginSavePanelSheet(const SavePanelSpec&, Window&,
                              std::function<void(ChosenDestination)> done) override {
         done(std::nullopt);
     }
     void showAboutPanel(const AboutPanel&) override {}
+
+    // Nobody would see a starting window here.
+    void showStartingWindow(const StartingWindow&) override {}
+    void closeStartingWindow() override {}
+    void waitHandlingEvents(std::chrono::milliseconds duration) override;
 
     void openURL(const std::string&) override {}
     std::optional<std::filesystem::path> downloadsDirectory() override { return std::nullopt; }

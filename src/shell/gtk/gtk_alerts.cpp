@@ -74,10 +74,17 @@ AlertOutcome outcomeOf(const Alert& alert, int response) {
 
 AlertOutcome GtkToolkit::runModalAlert(const AlertSpec& spec) {
     const Alert alert = makeAlert(spec);
-    const int response = runApplicationModal(*this, alert.dialog);
+    const int response = runDialogBeforeLaunch(alert.dialog);
     const AlertOutcome outcome = outcomeOf(alert, response);
     gtk_widget_destroy(alert.dialog);
     return outcome;
+}
+
+void GtkToolkit::beginModalAlert(const AlertSpec& spec, std::function<void(AlertOutcome)> done) {
+    const Alert alert = makeAlert(spec);
+    beginApplicationModal(*this, alert.dialog, [alert, done = std::move(done)](int response) {
+        done(outcomeOf(alert, response));
+    });
 }
 
 void GtkToolkit::beginAlertSheet(const AlertSpec& spec, Window& parent,

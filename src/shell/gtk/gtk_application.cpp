@@ -25,6 +25,18 @@ int onDisplayLost(Display*) {
     _exit(0);
 }
 
+// The desktop's own Quit for the application (a dock's or a panel's menu) activates the
+// action "app.quit": it ends the application as the menu's Quit does.
+void addQuitAction(GtkApplication* application, GtkToolkit& toolkit) {
+    GSimpleAction* quit = g_simple_action_new("quit", nullptr);
+    g_signal_connect(quit, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer self) {
+                         static_cast<GtkToolkit*>(self)->quit();
+                     }),
+                     &toolkit);
+    g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(quit));
+    g_object_unref(quit);
+}
+
 } // namespace
 
 void GtkToolkit::setRegularActivationPolicy() {
@@ -51,6 +63,7 @@ void GtkToolkit::createApplication() {
         g_object_unref(application_);
         application_ = gtk_application_new(kApplicationId, G_APPLICATION_NON_UNIQUE);
     }
+    addQuitAction(application_, *this);
     g_signal_connect(application_, "activate", G_CALLBACK(onActivate), this);
     g_signal_connect(application_, "shutdown", G_CALLBACK(onShutdown), this);
 }

@@ -70,12 +70,12 @@ void GtkToolkit::beginOpenPanelSheet(const OpenPanelSpec& spec, Window& parent,
     });
 }
 
-ChosenDestination GtkToolkit::runModalSavePanel(const SavePanelSpec& spec) {
+void GtkToolkit::beginModalSavePanel(const SavePanelSpec& spec,
+                                     std::function<void(ChosenDestination)> done) {
     GtkWidget* chooser = makeSaveChooser(spec);
-    const int response = runApplicationModal(*this, chooser);
-    ChosenDestination chosen = chosenDestination(chooser, response);
-    gtk_widget_destroy(chooser);
-    return chosen;
+    beginApplicationModal(*this, chooser, [chooser, done = std::move(done)](int response) {
+        done(chosenDestination(chooser, response));
+    });
 }
 
 void GtkToolkit::beginSavePanelSheet(const SavePanelSpec& spec, Window& parent,

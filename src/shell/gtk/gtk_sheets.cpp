@@ -34,6 +34,13 @@ void freeSheet(gpointer data, GClosure*) {
     delete static_cast<Sheet*>(data);
 }
 
+int openApplicationModals = 0;
+
+void setShellWindowsSensitive(GtkToolkit& toolkit, bool sensitive) {
+    for (const auto& window : toolkit.liveWindows())
+        gtk_widget_set_sensitive(GTK_WIDGET(window->gtkWindow()), sensitive);
+}
+
 } // namespace
 
 void beginSheet(GtkWidget* dialog, GtkWindow* parent, std::function<void(int)> finish) {
@@ -51,18 +58,23 @@ void beginSheet(GtkWidget* dialog, GtkWindow* parent, std::function<void(int)> f
     gtk_window_present(GTK_WINDOW(dialog));
 }
 
-int runApplicationModal(GtkToolkit& toolkit, GtkWidget* dialog) {
+void beginApplicationModal(GtkToolkit& toolkit, GtkWidget* dialog,
+                           std::function<void(int)> finish) {
     // GTK's modality reaches only the dialog's own window group; the shell's windows each
-    // have one of their own, so they are blocked by hand while the dialog runs.
-    const auto windows = toolkit.liveWindows();
-    for (const auto& window : windows)
-        gtk_widget_set_sensitive(GTK_WIDGET(window->gtkWindow()), FALSE);
+    // have one of their own, so they are blocked by hand while the dialog is open. Two
+    // such dialogs at once keep them blocked until both have ended.
+    if (openApplicationModals++ == 0) setShellWindowsSensitive(toolkit, false);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    beginSheet(dialog, nullptr, [&toolkit, finish = std::move(finish)](int response) {
+        if (--openApplicationModals == 0) setShellWindowsSensitive(toolkit, true);
+        finish(response);
+    });
+}
+
+int runDialogBeforeLaunch(GtkWidget* dialog) {
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-    for (const auto& window : windows)
-        gtk_widget_set_sensitive(GTK_WIDGET(window->gtkWindow()), TRUE);
-    return response;
+    return gtk_dialog_run(GTK_DIALOG(dialog));
 }
 
 } // namespace vyn::shell::gtk

@@ -65,6 +65,27 @@ std::vector<Rect> GtkToolkit::screenFrames() {
     return frames;
 }
 
+std::vector<Rect> GtkToolkit::screenWorkAreas() {
+    std::vector<Rect> areas;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return areas;
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    const int count = gdk_display_get_n_monitors(display);
+    for (int index = 0; index < count; ++index) {
+        GdkMonitor* monitor = gdk_display_get_monitor(display, index);
+        GdkRectangle area;
+        gdk_monitor_get_workarea(monitor, &area);
+        const Rect rect{{static_cast<double>(area.x), static_cast<double>(area.y)},
+                        {static_cast<double>(area.width), static_cast<double>(area.height)}};
+        // The primary monitor is the main screen; without one, the first is.
+        if (monitor == primary)
+            areas.insert(areas.begin(), rect);
+        else
+            areas.push_back(rect);
+    }
+    return areas;
+}
+
 void GtkToolkit::openURL(const std::string& url) {
     // The application the desktop assigns to the address's scheme (the default browser for
     // http and https); an address nobody can open is not reported.

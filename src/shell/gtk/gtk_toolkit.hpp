@@ -40,17 +40,25 @@ class GtkToolkit final : public Toolkit {
                                        const WebViewSettings& webView) override;
     bool yAxisPointsUp() const override { return false; }
     std::vector<Rect> screenFrames() override;
+    std::vector<Rect> screenWorkAreas() override;
 
     // --- Dialogs (gtk_alerts.cpp, gtk_file_chooser.cpp, gtk_about.cpp)
     AlertOutcome runModalAlert(const AlertSpec& alert) override;
+    void beginModalAlert(const AlertSpec& alert, std::function<void(AlertOutcome)> done) override;
     void beginAlertSheet(const AlertSpec& alert, Window& parent,
                          std::function<void(AlertOutcome)> done) override;
     void beginOpenPanelSheet(const OpenPanelSpec& panel, Window& parent,
                              std::function<void(ChosenFiles)> done) override;
-    ChosenDestination runModalSavePanel(const SavePanelSpec& panel) override;
+    void beginModalSavePanel(const SavePanelSpec& panel,
+                             std::function<void(ChosenDestination)> done) override;
     void beginSavePanelSheet(const SavePanelSpec& panel, Window& parent,
                              std::function<void(ChosenDestination)> done) override;
     void showAboutPanel(const AboutPanel& panel) override;
+
+    // --- Start-up feedback (gtk_starting_window.cpp)
+    void showStartingWindow(const StartingWindow& window) override;
+    void closeStartingWindow() override;
+    void waitHandlingEvents(std::chrono::milliseconds duration) override;
 
     // --- The system (gtk_toolkit.cpp)
     void openURL(const std::string& url) override;
@@ -86,6 +94,8 @@ class GtkToolkit final : public Toolkit {
     std::vector<std::weak_ptr<GtkShellWindow>> windows_;
     GtkPrintSettings* printSettings_ = nullptr;
     GtkPageSetup* pageSetup_ = nullptr;
+    GtkWidget* startingWindow_ = nullptr;
+    guint startingPulse_ = 0;
 };
 
 // The GTK window under a Window of the shell, when it is one of this backend's (the shell's

@@ -38,6 +38,13 @@ GdkRectangle primaryWorkArea(GtkWindow* window) {
     return area;
 }
 
+void setMinimum(GtkWindow* window, Size minSize) {
+    GdkGeometry limits{};
+    limits.min_width = pixels(minSize.width);
+    limits.min_height = pixels(minSize.height);
+    gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
+}
+
 Point centredOrigin(const GdkRectangle& area, Size size) {
     return Point{std::floor(area.x + (area.width - size.width) / 2),
                  std::floor(area.y + (area.height - size.height) / 2)};
@@ -80,6 +87,10 @@ void GtkPlainWindow::setFrameOrigin(Point origin) {
 void GtkPlainWindow::center() {
     const Point origin = centredOrigin(primaryWorkArea(window_), frame().size);
     gtk_window_move(window_, pixels(origin.x), pixels(origin.y));
+}
+
+void GtkPlainWindow::setMinSize(Size minSize) {
+    setMinimum(window_, minSize);
 }
 
 bool GtkPlainWindow::isMiniaturized() const {
@@ -138,10 +149,7 @@ GtkShellWindow::GtkShellWindow(GtkToolkit& toolkit, const WindowSettings& window
     gtk_window_set_decorated(native, (window.styleMask & kStyleTitled) != 0);
     gtk_window_set_deletable(native, (window.styleMask & kStyleClosable) != 0);
     gtk_window_set_resizable(native, (window.styleMask & kStyleResizable) != 0);
-    GdkGeometry limits{};
-    limits.min_width = pixels(window.minSize.width);
-    limits.min_height = pixels(window.minSize.height);
-    gtk_window_set_geometry_hints(native, nullptr, &limits, GDK_HINT_MIN_SIZE);
+    setMinimum(native, window.minSize);
     // GTK has no window tabs, so there is nothing to refuse for allowsTabbing.
 
     group_ = gtk_window_group_new();
@@ -202,6 +210,10 @@ bool GtkShellWindow::setFrameUsingName(const std::string& name) {
 
 void GtkShellWindow::center() {
     setFrameOrigin(centredOrigin(primaryWorkArea(gtkWindow()), frame().size));
+}
+
+void GtkShellWindow::setMinSize(Size minSize) {
+    setMinimum(gtkWindow(), minSize);
 }
 
 void GtkShellWindow::deminiaturize() {

@@ -35,6 +35,7 @@ class GtkPlainWindow final : public GtkBackedWindow {
     void setFrameAutosaveName(const std::string&) override {}
     bool setFrameUsingName(const std::string&) override { return false; }
     void center() override;
+    void setMinSize(Size minSize) override;
     bool isMiniaturized() const override;
     void deminiaturize() override;
     void makeKeyAndOrderFront() override;
@@ -62,6 +63,7 @@ class GtkShellWindow final : public GtkBackedWindow,
     void setFrameAutosaveName(const std::string& name) override;
     bool setFrameUsingName(const std::string& name) override;
     void center() override;
+    void setMinSize(Size minSize) override;
     bool isMiniaturized() const override { return iconified_; }
     void deminiaturize() override;
     void makeKeyAndOrderFront() override;

@@ -4,6 +4,7 @@ import argparse
 import dataclasses
 import os
 import sys
+import time
 
 # The readiness answer the launcher waits for begins with these ten characters.
 APP_SERVER_HEADER = "VYNInvoice/1.1 (stand-in)"
@@ -26,6 +27,8 @@ class Config:
     state_status: int
     never_ready: bool
     test_endpoints: bool
+    # When the back-end first counts as ready, by time.monotonic(); 0: at once.
+    ready_at: float = 0.0
 
 
 def _int_or_none(text):
@@ -33,6 +36,14 @@ def _int_or_none(text):
         return int(text)
     except (TypeError, ValueError):
         return None
+
+
+def _ready_at(seconds):
+    try:
+        delay = float(seconds)
+    except (TypeError, ValueError):
+        return 0.0
+    return time.monotonic() + delay if delay > 0 else 0.0
 
 
 def load(argv=None, environ=None):
@@ -61,4 +72,5 @@ def load(argv=None, environ=None):
         state_status=state_status,
         never_ready=environ.get("VYN_STANDIN_NEVER_READY", "") == "1",
         test_endpoints=environ.get("VYN_STANDIN_TEST", "") == "1",
+        ready_at=_ready_at(environ.get("VYN_STANDIN_READY_AFTER")),
     )

@@ -5,6 +5,7 @@ header, so no other program on this computer can pass for the back-end's
 readiness by asking it, and a stray process on the port cannot be mistaken for it."""
 
 import hmac
+import time
 
 from . import config
 
@@ -21,7 +22,7 @@ def state(ex):
     if not _token_matches(ex.headers.get("X-VYN-Launch", ""), cfg.launch_token):
         ex.reply_json(403, {"error": "forbidden"})
         return
-    if cfg.never_ready:
+    if cfg.never_ready or time.monotonic() < cfg.ready_at:
         ex.reply_json(503, {"ready": False})
         return
     ex.reply_json(cfg.state_status, {"ready": True, "app": "VYN Invoice"},

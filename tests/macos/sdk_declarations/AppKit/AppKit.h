@@ -10,6 +10,8 @@
 @class NSMenu;
 @class NSMenuItem;
 @class NSPrintInfo;
+@class NSFont;
+@class NSImage;
 @protocol NSApplicationDelegate;
 @protocol NSWindowDelegate;
 
@@ -36,13 +38,16 @@ enum : NSUInteger {
 @property NSRect bounds;
 @property(readonly, weak) NSWindow* window;
 @property NSAutoresizingMaskOptions autoresizingMask;
+- (void)addSubview:(NSView*)view;
 @end
 
 @interface NSControl : NSView
 @property(copy) NSString* stringValue;
+@property(strong) NSFont* font;
 @end
 
 @interface NSTextField : NSControl
++ (instancetype)labelWithString:(NSString*)stringValue;
 @end
 
 @interface NSButton : NSControl
@@ -72,8 +77,41 @@ extern const NSAboutPanelOptionKey NSAboutPanelOptionCredits;
 }
 #endif
 
+// --- Events
+
+typedef unsigned long long NSEventMask;
+static const NSEventMask NSEventMaskAny = ~0ULL;
+
+@interface NSEvent : NSObject
+@end
+
+@interface NSImage : NSObject
+@end
+
+@interface NSImageView : NSControl
+@property(strong) NSImage* image;
+@end
+
+typedef enum NSProgressIndicatorStyle : NSUInteger {
+    NSProgressIndicatorStyleBar = 0,
+    NSProgressIndicatorStyleSpinning = 1,
+} NSProgressIndicatorStyle;
+
+@interface NSProgressIndicator : NSView
+@property NSProgressIndicatorStyle style;
+@property(getter=isIndeterminate) BOOL indeterminate;
+- (void)startAnimation:(id)sender;
+- (void)stopAnimation:(id)sender;
+@end
+
 @interface NSApplication : NSResponder
 @property(class, readonly, strong) __kindof NSApplication* sharedApplication;
+@property(strong) NSImage* applicationIconImage;
+- (NSEvent*)nextEventMatchingMask:(NSEventMask)mask
+                        untilDate:(NSDate*)expiration
+                           inMode:(NSRunLoopMode)mode
+                          dequeue:(BOOL)deqFlag;
+- (void)sendEvent:(NSEvent*)event;
 - (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)activationPolicy;
 @property(weak) id<NSApplicationDelegate> delegate;
 @property(strong) NSMenu* mainMenu;
@@ -159,6 +197,8 @@ typedef NSString* NSWindowFrameAutosaveName;
 @property(getter=isMiniaturized, readonly) BOOL miniaturized;
 - (void)deminiaturize:(id)sender;
 - (void)makeKeyAndOrderFront:(id)sender;
+- (void)orderOut:(id)sender;
+- (void)close;
 - (void)performClose:(id)sender;
 - (void)performMiniaturize:(id)sender;
 - (void)performZoom:(id)sender;
@@ -179,6 +219,7 @@ typedef NSString* NSWindowFrameAutosaveName;
 @interface NSScreen : NSObject
 @property(class, readonly, copy) NSArray<NSScreen*>* screens;
 @property(readonly) NSRect frame;
+@property(readonly) NSRect visibleFrame;
 @end
 
 // --- Menus
@@ -233,6 +274,7 @@ typedef enum NSAlertStyle : NSUInteger {
 @property(copy) NSString* nameFieldStringValue;
 @property BOOL canCreateDirectories;
 - (NSModalResponse)runModal;
+- (void)beginWithCompletionHandler:(void (^)(NSModalResponse result))handler;
 - (void)beginSheetModalForWindow:(NSWindow*)window
                completionHandler:(void (^)(NSModalResponse result))handler;
 @end

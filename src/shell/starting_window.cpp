@@ -1,0 +1,12 @@
+#include "shell/starting_window.hpp"
+
+namespace vyn::shell {
+
+StartingWindow startingWindow(std::string_view appTitle, Language language) {
+    const LocalizedPair starting{"Starting %s\u2026", "Se pornește %s\u2026"};
+    std::string message(starting.in(language));
+    message.replace(message.find("%s"), 2, appTitle);
+    return StartingWindow{std::string(appTitle), message};
+}
+
+} // namespace vyn::shell
