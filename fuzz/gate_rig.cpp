@@ -90,6 +90,22 @@ bool imageTarget(std::string_view target) {
     return true;
 }
 
+// A request that a page of another site made to change something: not GET, HEAD or
+// OPTIONS, or a WebSocket upgrade, with an Origin other than "http://" and its Host
+// (or no Origin, but marked cross-site by the browser). The gate refuses these on
+// both listeners, so the back-end never sees one.
+bool crossSiteChange(const bhttp::request<bhttp::string_body>& request) {
+    const auto method = request.method();
+    const bool webSocket = bhttp::token_list(request[bhttp::field::upgrade]).exists("websocket");
+    const bool safe =
+        method == bhttp::verb::get || method == bhttp::verb::head || method == bhttp::verb::options;
+    if (safe && !webSocket) return false;
+    const auto origins = request.count(bhttp::field::origin);
+    if (origins == 0) return beast::iequals(request["Sec-Fetch-Site"], "cross-site");
+    const std::string own = "http://" + std::string(request[bhttp::field::host]);
+    return origins != 1 || !beast::iequals(request[bhttp::field::origin], own);
+}
+
 std::string excerpt(std::string_view bytes) {
     std::string out;
     for (const char c : bytes.substr(0, 160)) {
@@ -292,6 +308,7 @@ struct GateRig::State {
                 return c == '#' || u <= 0x20 || u == 0x7f;
             })))
             problems.push_back("target not in origin form");
+        if (crossSiteChange(request)) problems.push_back("a cross-site change got through");
         if (request.count(bhttp::field::host) != 1)
             problems.push_back(std::to_string(request.count(bhttp::field::host)) + " Host");
 
