@@ -477,7 +477,9 @@ struct GateRig::State {
                 }
             }
         } catch (const std::exception&) {
-            return true; // a field Beast cannot hold: 431 is owed
+            // A field Beast cannot hold: 431 is owed, unless it was in the trailer of
+            // a body already on its way.
+            return !parser.is_header_done();
         }
         return false;
     }
