@@ -2,6 +2,7 @@
 // a launcher already serving there.
 #include "core/supervisor.hpp"
 
+#include "core/backend_supervisor.hpp"
 #include "core/token.hpp"
 #include "http/client.hpp"
 
@@ -13,26 +14,36 @@ namespace {
 constexpr std::chrono::milliseconds kRequestLimit{1500};
 constexpr std::chrono::milliseconds kReadyPause{150};
 
-} // namespace
-
-bool appReady(const std::string& backendBaseURL, std::chrono::steady_clock::duration limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+http::ClientRequest readinessRequest(const std::string& backendBaseURL) {
     http::ClientRequest request;
     request.url = backendBaseURL + "/api/state";
     request.headers = {{"X-VYN-Launch", launchToken()}};
     request.timeLimit = kRequestLimit;
     request.maxBodyBytes = 0; // only the header matters
+    return request;
+}
+
+bool isApplicationAnswer(const boost::system::result<http::ClientResponse>& response) {
+    if (!response) return false;
+    const auto server = response->headers.find(bhttp::field::server);
+    // Any status counts; the exact, case-sensitive product word does not vary.
+    return server != response->headers.end() && server->value().starts_with("VYNInvoice");
+}
+
+} // namespace
+
+bool appReady(const std::string& backendBaseURL, std::chrono::steady_clock::duration limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const http::ClientRequest request = readinessRequest(backendBaseURL);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (const auto response = http::fetch(request)) {
-            const auto server = response->headers.find(bhttp::field::server);
-            // Any status counts; the exact, case-sensitive product word does not vary.
-            if (server != response->headers.end() && server->value().starts_with("VYNInvoice")) {
-                return true;
-            }
-        }
+        if (isApplicationAnswer(http::fetch(request))) return true;
         std::this_thread::sleep_for(kReadyPause);
     }
     return false;
+}
+
+asio::awaitable<bool> answersAsApplication(std::string backendBaseURL) {
+    co_return isApplicationAnswer(co_await http::asyncFetch(readinessRequest(backendBaseURL)));
 }
 
 bool isOurServer(const std::string& baseURL) {

@@ -34,6 +34,11 @@ extern "C" void vynAlert(const char* title, const char* message) {
         [&] { showStartupAlert(toolkit, copied(title), copied(message)); });
 }
 
+extern "C" void vynFailAndQuit(const char* title, const char* message) {
+    using namespace vyn::shell;
+    failAndQuit(sharedToolkit(), copied(title), copied(message));
+}
+
 extern "C" void vynActivateExisting(void) {
     using namespace vyn::shell;
     Toolkit& toolkit = sharedToolkit();
