@@ -26,6 +26,9 @@ class Config:
     state_status: int
     never_ready: bool
     test_endpoints: bool
+    ready_delay: float
+    exit_at_once: int | None
+    exit_after_ready: int | None
 
 
 def _int_or_none(text):
@@ -33,6 +36,13 @@ def _int_or_none(text):
         return int(text)
     except (TypeError, ValueError):
         return None
+
+
+def _seconds(text):
+    try:
+        return max(0.0, float(text))
+    except (TypeError, ValueError):
+        return 0.0
 
 
 def load(argv=None, environ=None):
@@ -61,4 +71,7 @@ def load(argv=None, environ=None):
         state_status=state_status,
         never_ready=environ.get("VYN_STANDIN_NEVER_READY", "") == "1",
         test_endpoints=environ.get("VYN_STANDIN_TEST", "") == "1",
+        ready_delay=_seconds(environ.get("VYN_STANDIN_READY_DELAY")),
+        exit_at_once=_int_or_none(environ.get("VYN_STANDIN_EXIT")),
+        exit_after_ready=_int_or_none(environ.get("VYN_STANDIN_EXIT_AFTER_READY")),
     )
