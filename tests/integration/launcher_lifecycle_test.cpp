@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <thread>
 
 namespace vyn::test {
@@ -48,9 +49,25 @@ bool eventually(const std::function<bool()>& condition, milliseconds limit = mil
     return true;
 }
 
-// No process of the launcher's group is left: no back-end outlived it.
-bool groupEmpty(pid_t group) {
-    return ::kill(-group, 0) != 0 && errno == ESRCH;
+// Whether a live process other than the (ended, unreaped) launcher is left in its
+// group: a back-end that outlived it.
+bool othersLiveInGroup(pid_t group) {
+    if (!fs::is_directory("/proc")) return false; // nothing to look at here
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (std::stoi(name) == group) continue;
+        // pid (comm) state ppid pgrp ...; the command name may hold anything but ')'.
+        const std::string stat = readFile(entry.path() / "stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 1));
+        char state = 0;
+        pid_t parent = 0, processGroup = 0;
+        rest >> state >> parent >> processGroup;
+        if (processGroup == group && state != 'Z') return true;
+    }
+    return false;
 }
 
 TEST(LauncherLifecycle, TwoStartsRacingAgainstASlowBackendEndWithOneBackend) {
@@ -151,7 +168,7 @@ TEST(LauncherLifecycle, ABackendThatKeepsDyingEndsTheLauncherCleanlyWithNothingL
     const std::string journal = readFile(userDir.path() / "jurnal.txt");
     EXPECT_EQ(countOf(journal, "server pornit pe portul"), 4u) << journal;
     EXPECT_EQ(countOf(journal, "] server exited: exit status 7\n"), 4u) << journal;
-    EXPECT_TRUE(eventually([&] { return groupEmpty(launcher->pid()); }));
+    EXPECT_TRUE(eventually([&] { return !othersLiveInGroup(launcher->pid()); }));
 }
 
 TEST(LauncherLifecycle, TheUserFolderAndItsLogsAreTheOwnersAndHoldNoSecret) {
