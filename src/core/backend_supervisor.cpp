@@ -78,6 +78,10 @@ void childEnded(const std::shared_ptr<State>& state, const std::shared_ptr<Child
 void watchExit(const std::shared_ptr<State>& state, const std::shared_ptr<Child>& child) {
     int fd = -1;
     if (const std::error_code error = childExitDescriptor(child->pid, fd)) {
+        if (error == std::errc::no_such_process) {
+            childEnded(state, child);
+            return;
+        }
         // Without a watch the back-end runs unsupervised, as it would have anyway.
         logLine("server not watched: " + error.message());
         return;

@@ -10,7 +10,8 @@
 namespace vyn {
 
 // The descriptor for `pid`, a child of this process that nobody has reaped yet (it
-// may have ended already). The caller owns and closes it.
+// may have ended already). The caller owns and closes it. ESRCH: the child has
+// already ended and can't be watched any more (macOS); collect it now.
 std::error_code childExitDescriptor(pid_t pid, int& fd);
 
 // Collects the ended child's status without waiting; false when it has not ended

@@ -17,8 +17,6 @@ std::error_code childExitDescriptor(pid_t pid, int& fd) {
     if (::kevent(queue, &change, 1, nullptr, 0, nullptr) < 0) {
         const int error = errno;
         ::close(queue);
-        // A child that has ended already, unreaped, can't be watched: it is a zombie.
-        if (error == ESRCH) return {ESRCH, std::generic_category()};
         return {error, std::generic_category()};
     }
     fd = queue;
