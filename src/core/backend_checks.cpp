@@ -2,6 +2,7 @@
 // a launcher already serving there.
 #include "core/supervisor.hpp"
 
+#include "core/backend_supervisor.hpp"
 #include "core/token.hpp"
 #include "http/client.hpp"
 
@@ -13,25 +14,31 @@ namespace {
 constexpr std::chrono::milliseconds kRequestLimit{1500};
 constexpr std::chrono::milliseconds kReadyPause{150};
 
+http::ClientRequest readinessRequest(const std::string& backendBaseURL) {
+    http::ClientRequest request;
+    request.url = backendBaseURL + "/api/state";
+    request.headers = {{"X-VYN-Launch", launchToken()}};
+    request.timeLimit = kRequestLimit;
+    request.maxBodyBytes = 0; // only the header matters
+    return request;
+}
+
+bool isApplicationAnswer(const boost::system::result<http::ClientResponse>& response) {
+    if (!response) return false;
+    const auto server = response->headers.find(bhttp::field::server);
+    // Any status counts; the exact, case-sensitive product word does not vary.
+    return server != response->headers.end() && server->value().starts_with("VYNInvoice");
+}
+
 } // namespace
 
 bool appReady(const std::string& backendBaseURL, std::chrono::steady_clock::duration limit,
               const ReadyPause& pause) {
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + limit;
-    http::ClientRequest request;
-    request.url = backendBaseURL + "/api/state";
-    request.headers = {{"X-VYN-Launch", launchToken()}};
-    request.timeLimit = kRequestLimit;
-    request.maxBodyBytes = 0; // only the header matters
+    const http::ClientRequest request = readinessRequest(backendBaseURL);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (const auto response = http::fetch(request)) {
-            const auto server = response->headers.find(bhttp::field::server);
-            // Any status counts; the exact, case-sensitive product word does not vary.
-            if (server != response->headers.end() && server->value().starts_with("VYNInvoice")) {
-                return true;
-            }
-        }
+        if (isApplicationAnswer(http::fetch(request))) return true;
         if (pause) {
             pause(std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - start),
@@ -41,6 +48,10 @@ bool appReady(const std::string& backendBaseURL, std::chrono::steady_clock::dura
         }
     }
     return false;
+}
+
+asio::awaitable<bool> answersAsApplication(std::string backendBaseURL) {
+    co_return isApplicationAnswer(co_await http::asyncFetch(readinessRequest(backendBaseURL)));
 }
 
 bool isOurServer(const std::string& baseURL) {

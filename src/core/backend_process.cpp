@@ -25,6 +25,9 @@ namespace {
 // The back-end lock and the current back-end process it guards (0: none).
 std::mutex backendLock;
 pid_t backendPid = 0;
+// Set by the stop at quit: from then on no back-end is started, also not by a
+// restart that was already on its way.
+bool backendRetired = false;
 
 bool examinable(const std::string& path) {
     struct stat info {};
@@ -57,10 +60,11 @@ std::optional<std::string> startServer(int port, std::int64_t publicPort) {
 
     const std::string folder = userDir();
     // Emptied at every start so it only ever holds this back-end's output; when
-    // it can't be opened the back-end runs with its output discarded.
+    // it can't be opened the back-end runs with its output discarded. Owner only:
+    // the back-end may print anything there.
     OwnedFd log;
     log.fd = ::open(joinPath(folder, "server.log").c_str(),
-                    O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                    O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 
     SpawnRequest request;
     request.program = files.interpreter;
@@ -74,6 +78,11 @@ std::optional<std::string> startServer(int port, std::int64_t publicPort) {
 
     {
         const std::lock_guard<std::mutex> hold(backendLock);
+        if (backendRetired) {
+            ::kill(pid, SIGKILL);
+            reapInBackground(pid);
+            return std::string("the launcher is ending");
+        }
         backendPid = pid;
     }
     char line[128];
@@ -91,6 +100,36 @@ void stopServer() {
     reapInBackground(backendPid);
     backendPid = 0;
     logLine("server oprit");
+}
+
+} // namespace vyn
+
+namespace vyn {
+
+void stopServerForGood() {
+    {
+        const std::lock_guard<std::mutex> hold(backendLock);
+        backendRetired = true;
+    }
+    stopServer();
+}
+
+bool serverStoppedForGood() {
+    const std::lock_guard<std::mutex> hold(backendLock);
+    return backendRetired;
+}
+
+std::optional<pid_t> runningServerPid() {
+    const std::lock_guard<std::mutex> hold(backendLock);
+    if (backendPid == 0) return std::nullopt;
+    return backendPid;
+}
+
+bool forgetEndedServer(pid_t pid) {
+    const std::lock_guard<std::mutex> hold(backendLock);
+    if (pid == 0 || backendPid != pid) return false;
+    backendPid = 0;
+    return true;
 }
 
 } // namespace vyn

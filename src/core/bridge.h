@@ -1,7 +1,7 @@
 #pragma once
 /* The native bridge between the launcher core and the native shell.
    Strings are NUL-terminated UTF-8, owned by the caller for the call's duration;
-   the shell copies what it keeps. All of them run on the main thread. */
+   the shell copies what it keeps. All but vynFailAndQuit run on the main thread. */
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -17,6 +17,10 @@ void vynAlert(const char* title, const char* message);
 void vynStartupWait(const char* appTitle, unsigned waitedMs, unsigned pauseMs);
 /* Brings the other running copy to the front. */
 void vynActivateExisting(void);
+/* May be called from any thread while vynRun runs: on the main thread, shows the alert
+   as vynAlert does, then ends the application as Quit does. The shell copies both
+   strings before it returns. */
+void vynFailAndQuit(const char* title, const char* message);
 /* Provided by the launcher core: called by the shell when the application ends. */
 void vynWillQuit(void);
 

@@ -31,7 +31,8 @@ void appendJournal(const std::string& path, std::string_view line) {
         // A failed rename leaves the line to go to the oversize journal.
         std::rename(path.c_str(), (path + ".vechi").c_str());
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Owner only: the journal tells when the application ran and what went wrong.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
     // One write per line on an append-mode file: lines written by several threads
     // at once land whole, one after another, without a lock.

@@ -45,5 +45,5 @@ void showError(const std::string& message) {
 // The shell calls this as the application terminates, so the back-end never
 // outlives a normal quit.
 extern "C" void vynWillQuit(void) {
-    vyn::stopServer();
+    vyn::stopServerForGood();
 }

@@ -3,8 +3,11 @@
 // nothing here hands the sequence to another one.
 #include "core/startup.hpp"
 
+#include "core/backend_supervisor.hpp"
 #include "core/bridge.h"
 #include "core/command_line.hpp"
+#include "core/descriptor_limit.hpp"
+#include "core/instance_lock.hpp"
 #include "core/integer_scan.hpp"
 #include "core/journal.hpp"
 #include "core/messages.hpp"
@@ -12,6 +15,7 @@
 #include "core/shell_calls.hpp"
 #include "core/supervisor.hpp"
 #include "core/user_dir.hpp"
+#include "core/version.hpp"
 #include "gate/gate.hpp"
 #include "http/io_threads.hpp"
 #include "http/server.hpp"
@@ -21,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <string_view>
 #include <thread>
 
@@ -29,25 +34,58 @@ namespace {
 
 constexpr std::chrono::seconds kReadyLimit{40};
 constexpr std::chrono::seconds kHeaderReadLimit{20};
+constexpr std::chrono::milliseconds kHolderPause{150};
+// The file whose lock makes the one running copy of a user folder.
+constexpr const char* kInstanceLockFile = "instanta.lock";
 
 std::string loopbackURL(std::int64_t port) {
     return "http://127.0.0.1:" + std::to_string(port);
 }
 
-// Stops the back-end on every way out once it has been started.
+// Stops the back-end for good on every way out once it may have been started.
 struct BackendStopper {
     BackendStopper() = default;
     BackendStopper(const BackendStopper&) = delete;
     BackendStopper& operator=(const BackendStopper&) = delete;
-    ~BackendStopper() { stopServer(); }
+    ~BackendStopper() { stopServerForGood(); }
 };
 
-[[noreturn]] void runHeadless(const std::string& baseURL) {
-    std::printf("VYN Invoice is running at %s\n", baseURL.c_str());
-    std::fflush(stdout);
-    for (;;) {
-        ::pause(); // runs until it is ended from outside
+// Hands over to the copy that runs at `baseURL`: its windows come to the front, or,
+// headless, the person who started this one learns where it runs.
+void handOverTo(const std::string& baseURL) {
+    if (headlessMode()) {
+        std::printf("VYN Invoice is already running at %s\n", baseURL.c_str());
+        std::fflush(stdout);
+        return;
     }
+    vynActivateExisting();
+}
+
+// Takes the user folder's instance lock. When another process holds it, that one is
+// the running copy even if it does not answer yet (its back-end may still be
+// starting): this waits for it to answer and hands over to it. True when this
+// process goes on as the running copy (it holds the lock, or no lock can be had
+// here at all); false when it has handed over, or the holder never answered.
+bool becomeTheRunningCopy(std::optional<InstanceLock>& lock) {
+    const std::string path = userFile(kInstanceLockFile);
+    // The holder's readiness wait, and the binding and requests around it.
+    const auto deadline = std::chrono::steady_clock::now() + kReadyLimit + std::chrono::seconds(5);
+    for (;;) {
+        // A holder that has failed lets go before it reports, so this copy can try.
+        if (InstanceLock::tryTake(path, lock) != InstanceLock::Attempt::heldElsewhere) return true;
+        if (const auto port = lockHolderPort(path); port && isOurServer(loopbackURL(*port))) {
+            handOverTo(loopbackURL(*port));
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(kHolderPause);
+    }
+}
+
+// Lets a waiting second start try on its own, then tells the user.
+void failStart(std::optional<InstanceLock>& lock, const std::string& text) {
+    if (lock) lock->release();
+    showError(text);
 }
 
 void runStartup(int argc, char** argv) {
@@ -56,13 +94,17 @@ void runStartup(int argc, char** argv) {
         std::fputs(answer->c_str(), stdout);
         return;
     }
+    raiseDescriptorLimit();
 
     std::int64_t publicPort = publicPortFrom(std::getenv("VYN_PORT"));
     // A port that can't exist can't be served by a running copy either.
     if (publicPort > 0 && publicPort <= 65535 && isOurServer(loopbackURL(publicPort))) {
-        vynActivateExisting();
+        handOverTo(loopbackURL(publicPort));
         return;
     }
+    // The probe leaves a gap: a copy that has bound its port but does not answer yet.
+    std::optional<InstanceLock> lock;
+    if (!becomeTheRunningCopy(lock)) return;
 
     // One event loop per core, each on a thread of its own, up to a few: the
     // launcher serves one person's windows and phones, and each further loop only
@@ -71,24 +113,40 @@ void runStartup(int argc, char** argv) {
     http::IoThreads io(std::clamp(std::thread::hardware_concurrency(), 1u, kMostLoops));
     std::optional<tcp::acceptor> listener = bindPublicListener(io.context(), publicPort);
     if (!listener) {
-        showError(message("no_start", userFile("jurnal.txt")));
+        failStart(lock, message("no_start", userFile("jurnal.txt")));
         return;
     }
     boost::system::error_code ec;
     publicPort = listener->local_endpoint(ec).port();
+    if (lock) lock->notePort(static_cast<int>(publicPort));
 
     const int privatePort = internalPort();
     const std::string backendBaseURL = loopbackURL(privatePort);
-    if (const auto error = startServer(privatePort, publicPort)) {
-        logLine("eroare pornire: " + *error);
-        showError(*error);
-        return;
-    }
+    // Set once, from the loop, when a back-end that ended could not be brought back.
+    // Headless, the main thread waits for it and reports; with windows, the shell
+    // shows the alert on its own thread and quits.
+    auto gaveUp = std::make_shared<std::promise<void>>();
+    std::future<void> givenUp = gaveUp->get_future();
+    const std::string lostBackend = message("no_start", userFile("server.log"));
+    BackendSupervisor supervisor(
+        io.context(), BackendSupervision{.privatePort = privatePort, .publicPort = publicPort},
+        [gaveUp, lostBackend] {
+            gaveUp->set_value();
+            if (!headlessMode()) vynFailAndQuit(kAppTitle, lostBackend.c_str());
+        });
     // From here the back-end is ours to stop, whichever way this function is left.
     const BackendStopper stopper;
-    if (!appReady(backendBaseURL, kReadyLimit, waitWhileStarting)) {
+    // With windows, the wait keeps a starting window drawn once it has lasted a while.
+    const BackendStart start = supervisor.startAndAwaitReady(
+        headlessMode() ? ReadyPause{} : ReadyPause{waitWhileStarting});
+    if (start.error) {
+        logLine("eroare pornire: " + *start.error);
+        failStart(lock, *start.error);
+        return;
+    }
+    if (!start.ready) {
         stopServer();
-        showError(message("no_start", userFile("server.log")));
+        failStart(lock, message("no_start", userFile("server.log")));
         return;
     }
 
@@ -99,8 +157,15 @@ void runStartup(int argc, char** argv) {
     const std::string publicBaseURL = loopbackURL(publicPort);
     logLine("app started on " + publicBaseURL);
 
-    if (headlessMode()) runHeadless(publicBaseURL);
-    runUI(publicBaseURL + "/");
+    if (!headlessMode()) {
+        runUI(publicBaseURL + "/");
+        return;
+    }
+    std::printf("VYN Invoice is running at %s\n", publicBaseURL.c_str());
+    std::fflush(stdout);
+    givenUp.wait(); // runs until it is ended from outside, or the back-end is lost
+    stopServerForGood();
+    failStart(lock, lostBackend);
 }
 
 } // namespace

@@ -74,10 +74,19 @@ asio::awaitable<void> closeConnection(beast::tcp_stream& stream, beast::flat_buf
     stream.socket().close(ec);
 }
 
+// Takes the connection out of its record's registry on every way out.
+struct RecordEnd {
+    const std::shared_ptr<ConnectionRecord>& record;
+    ~RecordEnd() {
+        if (record) record->ended();
+    }
+};
+
 } // namespace
 
 asio::awaitable<void> serveConnection(tcp::socket socket,
-                                      std::shared_ptr<const ConnectionSettings> settings) {
+                                      std::shared_ptr<const ConnectionSettings> settings,
+                                      std::shared_ptr<ConnectionRecord> record) {
     error_code ec;
     socket.set_option(tcp::no_delay(true), ec);
     const auto remote = socket.remote_endpoint(ec);
@@ -86,8 +95,11 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
     beast::flat_buffer buffer;
     HeaderDeadline deadline(stream.socket(), settings->options.headerTimeout);
     bool unreadInput = false;
+    const RecordEnd recordEnd{record};
+    if (record) record->attach(stream, stream.socket());
 
     for (;;) {
+        if (record && !record->waitingForRequest()) break;
         RequestParser parser;
         parser.header_limit(static_cast<std::uint32_t>(settings->options.headerLimit));
         parser.body_limit(boost::none); // bodies are streamed, never held whole
@@ -97,6 +109,7 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
             stream.socket(), buffer, parser, asio::as_tuple(asio::use_awaitable));
         // An answer, or an event stream, may take as long as it takes.
         deadline.headerRead();
+        if (record) record->serving();
         if (readError) {
             if (const auto status = refusalFor(readError); status && !deadline.expired()) {
                 co_await writeRefusal(stream.socket(), *status);

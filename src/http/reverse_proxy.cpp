@@ -2,6 +2,7 @@
 
 #include "http/answers.hpp"
 #include "http/backend_pool.hpp"
+#include "http/bad_gateway_answer.hpp"
 #include "http/client_watch.hpp"
 #include "http/proxy_answer.hpp"
 #include "http/proxy_headers.hpp"
@@ -29,8 +30,7 @@ bool safeToResend(bhttp::verb method) {
 }
 
 asio::awaitable<void> answerBadGateway(Exchange& ex) {
-    co_await writeAnswer(
-        ex, bhttp::response<bhttp::string_body>{bhttp::status::bad_gateway, ex.header().version()});
+    co_await writeAnswer(ex, badGatewayAnswer(ex.header()));
 }
 
 // Reads the back-end's answer header, passing over interim answers (100 Continue,

@@ -64,7 +64,19 @@ struct Server::State : std::enable_shared_from_this<State> {
     void accepted(boost::system::error_code ec, tcp::socket socket) {
         if (!ec) {
             auto executor = socket.get_executor();
-            asio::co_spawn(executor, serveConnection(std::move(socket), settings), asio::detached);
+            std::shared_ptr<ConnectionRecord> record;
+            if (const auto& connections = settings->options.connections) {
+                const auto peer = socket.remote_endpoint(ec);
+                if (!ec) record = connections->admit(executor, peer.address());
+                if (!record) { // a peer over its bound, or one already gone
+                    socket.close(ec);
+                    acceptNext();
+                    return;
+                }
+            }
+            asio::co_spawn(executor,
+                           serveConnection(std::move(socket), settings, std::move(record)),
+                           asio::detached);
             acceptNext();
             return;
         }

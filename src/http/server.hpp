@@ -10,9 +10,14 @@
 
 namespace vyn::http {
 
+class OpenConnections;
+
 struct ServerOptions {
     std::chrono::steady_clock::duration headerTimeout = std::chrono::seconds(20);
     std::size_t headerLimit = 1 << 20; // larger headers get 431
+    // Keeps the open connections, bounded per peer address, where they may have to be
+    // cut off later; none: nothing is kept and no bound applies.
+    std::shared_ptr<OpenConnections> connections{};
     // The event loops that serve the accepted connections, taken in turn; none: the
     // listener's own loop.
     std::vector<asio::any_io_executor> loops;

@@ -74,22 +74,28 @@ void readLanConfigFile(const std::string& path, LanConfig& config) {
     decodeLanConfig(text.str(), config);
 }
 
-bool writeLanConfigFile(const std::string& path, const LanConfig& config) {
+boost::system::result<void> writeLanConfigFile(const std::string& path, const LanConfig& config) {
     mode_t mode = 0600;
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
 
+    const auto failure = [] {
+        return boost::system::error_code(errno, boost::system::system_category());
+    };
     std::string temporary = folderOf(path) + "/.retea.json.XXXXXX";
     const int fd = ::mkstemp(temporary.data()); // created 0600, whatever the umask
-    if (fd < 0) return false;
+    if (fd < 0) return failure();
     const bool written = (mode == 0600 || ::fchmod(fd, mode) == 0) &&
                          writeAll(fd, encodeLanConfig(config)) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    boost::system::error_code error;
+    if (!written) error = failure();
+    if (::close(fd) != 0 && !error) error = failure();
+    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = failure();
+    if (error) {
         ::unlink(temporary.c_str());
-        return false;
+        return error;
     }
-    return true;
+    return {};
 }
 
 } // namespace vyn

@@ -1,5 +1,7 @@
 #pragma once
 // The phone-access settings and their file, retea.json.
+#include <boost/system/result.hpp>
+
 #include <string>
 #include <string_view>
 
@@ -23,8 +25,9 @@ void readLanConfigFile(const std::string& path, LanConfig& config);
 
 // Replaces the file at `path` as a whole (a temporary file in the same folder,
 // then a rename), so a crash or a full disk never leaves half a file behind. A new
-// file is 0600; an existing one keeps its permission bits. False on failure.
-bool writeLanConfigFile(const std::string& path, const LanConfig& config);
+// file is 0600; an existing one keeps its permission bits. On failure, the
+// system's error.
+boost::system::result<void> writeLanConfigFile(const std::string& path, const LanConfig& config);
 
 // Whether `text` has the shape of a token: 32 lower-case hexadecimal characters.
 bool looksLikeToken(std::string_view text);

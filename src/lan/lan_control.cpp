@@ -68,15 +68,21 @@ ControlRequest decodeControlRequest(std::string_view body) {
 
 void applyControlRequest(const ControlRequest& change) {
     bool enabled = false;
+    std::string replacedToken;
     {
         LanState& lan = lanState();
         const std::lock_guard guard(lan.lock);
-        if (change.regenerate) lan.settings.token = newToken();
+        if (change.regenerate) {
+            replacedToken = lan.settings.token;
+            lan.settings.token = newToken();
+        }
         if (change.enabled) lan.settings.enabled = *change.enabled;
         // Saved even when nothing changed: the file then holds the token in use.
         saveLanConfig();
         enabled = lan.settings.enabled;
     }
+    // A device unpaired by the new code must not keep a stream it opened before.
+    if (!replacedToken.empty()) cutOffPairedWith(replacedToken);
     if (enabled)
         startLAN();
     else

@@ -69,7 +69,13 @@ asio::awaitable<void> pairAndRedirect(http::Exchange& ex, std::string_view token
     co_await http::writeAnswer(ex, std::move(res));
 }
 
-asio::awaitable<void> pairingGate(std::shared_ptr<const http::Handler> inner, http::Exchange& ex) {
+struct GateParts {
+    http::Handler inner;
+    std::shared_ptr<http::OpenConnections> connections;
+};
+
+asio::awaitable<void> pairingGate(std::shared_ptr<const GateParts> parts, http::Exchange& ex) {
+    const http::Handler* inner = &parts->inner;
     // This computer's own callers go straight on; the gate router's own checks
     // (the rebinding guard among them) still apply to them there.
     if (isLoopback(ex)) {
@@ -85,6 +91,10 @@ asio::awaitable<void> pairingGate(std::shared_ptr<const http::Handler> inner, ht
     const Settings settings = currentSettings();
     const PairingRequest request = describe(ex);
     const PairingDecision decision = decidePairing(request, settings.enabled, settings.token);
+    // Labelled before anything is awaited, so a new pairing code made from here on
+    // finds the label when it cuts off what the old code let in.
+    if (parts->connections && settings.enabled && presentsToken(request, settings.token))
+        parts->connections->label(ex.stream, settings.token);
     if (decision.setCookie)
         ex.context.answerFields.emplace_back(
             bhttp::field::set_cookie,
@@ -117,10 +127,11 @@ asio::awaitable<void> pairingGate(std::shared_ptr<const http::Handler> inner, ht
 
 } // namespace
 
-http::Handler lanGate(http::Handler inner) {
+http::Handler lanGate(http::Handler inner, std::shared_ptr<http::OpenConnections> connections) {
     // The inner handler is shared with every request's coroutine, so a request in
     // flight keeps it alive even after the listener that made it has gone.
-    auto shared = std::make_shared<const http::Handler>(std::move(inner));
+    auto shared =
+        std::make_shared<const GateParts>(GateParts{std::move(inner), std::move(connections)});
     return [shared](http::Exchange& ex) { return pairingGate(shared, ex); };
 }
 

@@ -6,13 +6,24 @@
 #include "lan/lan_port.hpp"
 #include "lan/lan_state.hpp"
 #include "lan/lan_threads.hpp"
+#include "lan/token_equals.hpp"
 
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vyn {
+namespace {
+
+// A phone opens a handful of connections; more from one address would only let one
+// device starve the others of the launcher's descriptors.
+constexpr std::size_t kConnectionsPerDevice = 32;
+// What an exchange under way still gets once its access has been revoked.
+constexpr std::chrono::milliseconds kRevocationGrace{500};
+
+} // namespace
 
 boost::system::result<tcp::acceptor> listenOnAllInterfaces(asio::io_context& io,
                                                            std::int64_t port) {
@@ -62,8 +73,10 @@ void startLAN() {
 
     http::ServerOptions options;
     options.headerTimeout = std::chrono::seconds(20);
-    lan.listener =
-        std::make_shared<http::Server>(std::move(*acceptor), lanGate(lan.inner), options);
+    lan.connections = std::make_shared<http::OpenConnections>(kConnectionsPerDevice);
+    options.connections = lan.connections;
+    lan.listener = std::make_shared<http::Server>(std::move(*acceptor),
+                                                  lanGate(lan.inner, lan.connections), options);
     lan.listener->start();
     logLine("acces din rețea pornit pe portul " + std::to_string(lan.port));
 }
@@ -74,8 +87,25 @@ void stopLAN() {
     if (!lan.listener) return;
     lan.listener->close();
     lan.listener.reset();
+    // Closing the listener alone would leave open streams running to devices that
+    // have just been shut out.
+    lan.connections->cutOff([](std::string_view) { return true; }, kRevocationGrace);
+    lan.connections.reset();
     lan.port = 0;
     logLine("network access stopped");
+}
+
+} // namespace vyn
+
+namespace vyn {
+
+void cutOffPairedWith(const std::string& token) {
+    LanState& lan = lanState();
+    const std::lock_guard guard(lan.lock);
+    if (!lan.connections) return;
+    lan.connections->cutOff(
+        [token](std::string_view pairedWith) { return tokenEquals(pairedWith, token); },
+        kRevocationGrace);
 }
 
 } // namespace vyn

@@ -1,5 +1,6 @@
 #include "lan/lan_state.hpp"
 
+#include "core/journal.hpp"
 #include "core/token.hpp"
 #include "core/user_dir.hpp"
 
@@ -22,7 +23,15 @@ void loadLanConfig() {
 }
 
 void saveLanConfig() {
-    writeLanConfigFile(lanPath(), lanState().settings);
+    LanState& lan = lanState();
+    const auto saved = writeLanConfigFile(lanPath(), lan.settings);
+    if (saved) {
+        lan.saveError.clear();
+        return;
+    }
+    // Not shown as saved: the setting would silently be lost at the next launch.
+    lan.saveError = "settings not saved: " + saved.error().message();
+    logLine("network access: " + lan.saveError);
 }
 
 } // namespace vyn

@@ -43,7 +43,10 @@ boost::json::object lanStatus() {
         LanState& lan = lanState();
         const std::lock_guard guard(lan.lock);
         inputs.enabled = lan.settings.enabled;
+        // Both failures show; a listener that could not start comes first.
         inputs.error = lan.lastError;
+        if (!lan.saveError.empty())
+            inputs.error += (inputs.error.empty() ? "" : "; ") + lan.saveError;
         inputs.port = lan.port;
         inputs.token = lan.settings.token;
     }

@@ -9,7 +9,7 @@ namespace vyn {
 
 struct LanStatusInputs {
     bool enabled = false;
-    std::string error;            // the last error of the LAN listener
+    std::string error;            // the listener's last error, then the last failed save
     std::string machine;          // machineName
     int port = 0;                 // 0 when the listener does not run
     std::string token;            // the pairing token

@@ -16,6 +16,15 @@ bool hasDotDotSegment(std::string_view path) {
     return false;
 }
 
+bool presentsToken(const PairingRequest& request, std::string_view token) {
+    const auto equalsToken = [&](const std::optional<std::string>& value) {
+        return value && tokenEquals(*value, token);
+    };
+    return std::any_of(request.pairingCookies.begin(), request.pairingCookies.end(),
+                       [&](const std::string& value) { return tokenEquals(value, token); }) ||
+           equalsToken(request.pair) || (request.path == "/pair" && equalsToken(request.t));
+}
+
 PairingDecision decidePairing(const PairingRequest& request, bool enabled, std::string_view token) {
     // This computer's own callers are never asked to pair, whatever the settings.
     if (request.fromLoopback) return {PairingAction::PassOn};

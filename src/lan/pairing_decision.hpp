@@ -33,6 +33,10 @@ struct PairingDecision {
 
 PairingDecision decidePairing(const PairingRequest& request, bool enabled, std::string_view token);
 
+// Whether the request presents the pairing token (cookie, "pair", or "t" on /pair),
+// and so is let through on the strength of it.
+bool presentsToken(const PairingRequest& request, std::string_view token);
+
 // Whether the decoded path has a segment that is exactly "..".
 bool hasDotDotSegment(std::string_view path);
 

@@ -42,6 +42,11 @@ extern "C" void vynStartupWait(const char* appTitle, unsigned waitedMs, unsigned
     feedback.wait(std::chrono::milliseconds(waitedMs), std::chrono::milliseconds(pauseMs));
 }
 
+extern "C" void vynFailAndQuit(const char* title, const char* message) {
+    using namespace vyn::shell;
+    failAndQuit(sharedToolkit(), copied(title), copied(message));
+}
+
 extern "C" void vynActivateExisting(void) {
     using namespace vyn::shell;
     Toolkit& toolkit = sharedToolkit();

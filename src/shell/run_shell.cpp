@@ -29,6 +29,15 @@ void showStartupAlert(Toolkit& toolkit, std::string_view title, std::string_view
     toolkit.runModalAlert(alert);
 }
 
+void failAndQuit(Toolkit& toolkit, std::string title, std::string message) {
+    toolkit.performOnMainThread([&toolkit, title = std::move(title), message = std::move(message)] {
+        toolkit.runInAutoreleasePool([&] {
+            showStartupAlert(toolkit, title, message);
+            toolkit.terminate();
+        });
+    });
+}
+
 void activateExistingCopy(Toolkit& toolkit) {
     const auto identifier = toolkit.bundleIdentifier();
     if (!identifier) return;

@@ -19,6 +19,10 @@ void runShell(Toolkit& toolkit, VYNApp& shell);
 // when the user has dismissed it. Builds no menu bar.
 void showStartupAlert(Toolkit& toolkit, std::string_view title, std::string_view message);
 
+// From any thread: on the main thread, the alert of showStartupAlert, then the end of the
+// application.
+void failAndQuit(Toolkit& toolkit, std::string title, std::string message);
+
 // Brings the first other running copy of this application to the front with all its
 // windows. Nothing happens without a bundle identifier or another copy.
 void activateExistingCopy(Toolkit& toolkit);

@@ -112,6 +112,11 @@ class Toolkit {
     // The window with the keyboard focus, of the shell or the toolkit's own; none when
     // there is none.
     virtual std::shared_ptr<Window> keyWindow() = 0;
+    // Ends the application as its Quit does: applicationWillTerminate, then the loop stops
+    // (or, where the toolkit ends the process itself, the process ends).
+    virtual void terminate() = 0;
+    // The one call that may come from any thread: runs `work` on the main thread soon.
+    virtual void performOnMainThread(std::function<void()> work) = 0;
 
     // --- Other running copies
     // The identifier under which the system knows this application; none when it has none

@@ -28,10 +28,16 @@ Test switches, passed through the launcher's environment:
                                   Server header, so the back-end never counts as ready
     VYN_STANDIN_READY_AFTER=S     /api/state answers so for the first S seconds after
                                   the back-end started, as a slow back-end would
+    VYN_STANDIN_READY_DELAY=S     wait S seconds (after noting its start in the
+                                  database) before listening: a slow start
+    VYN_STANDIN_EXIT=N            end at once with exit status N: a broken installation
+    VYN_STANDIN_EXIT_AFTER_READY=N  end with exit status N a moment after each
+                                  readiness answer: a back-end that keeps dying
 """
 
 import os
 import sys
+import time
 
 from backend import (config, database, icons, parent_watch, password_reset, phone_access, readiness,
                      start_page, test_endpoints)
@@ -41,7 +47,12 @@ from backend.web import Routes, make_server
 def main():
     sys.stdout.reconfigure(line_buffering=True)
     cfg = config.load()
+    if cfg.exit_at_once is not None:
+        print(f"ending at once with status {cfg.exit_at_once} (VYN_STANDIN_EXIT)", file=sys.stderr)
+        return cfg.exit_at_once
     starts = database.record_start(cfg.db_path)
+    if cfg.ready_delay > 0:
+        time.sleep(cfg.ready_delay)
 
     routes = Routes()
     readiness.register(routes, cfg)

@@ -186,6 +186,38 @@ boost::system::result<Response> DeviceConnection::exchange(Request request) {
     return response;
 }
 
+boost::system::result<Response> DeviceConnection::startStream(Request request) {
+    request.prepare_payload();
+    ResponseParser parser;
+    State& s = *state_;
+    const auto ec = s.runStep([&]() -> asio::awaitable<error_code> {
+        s.stream.expires_after(kIoLimit);
+        auto [writeError, written] =
+            co_await bhttp::async_write(s.stream, request, asio::as_tuple(asio::use_awaitable));
+        if (writeError) co_return writeError;
+        auto [readError, read] = co_await bhttp::async_read_header(
+            s.stream, s.buffer, parser, asio::as_tuple(asio::use_awaitable));
+        co_return readError;
+    });
+    if (ec) return ec;
+    return parser.release();
+}
+
+error_code DeviceConnection::awaitClose(std::chrono::milliseconds limit) {
+    State& s = *state_;
+    return s.runStep([&]() -> asio::awaitable<error_code> {
+        s.stream.expires_after(limit);
+        for (;;) {
+            s.buffer.clear();
+            auto [ec, n] = co_await s.stream.async_read_some(s.buffer.prepare(4096),
+                                                             asio::as_tuple(asio::use_awaitable));
+            if (ec == asio::error::eof || ec == asio::error::connection_reset)
+                co_return error_code{};
+            if (ec) co_return ec;
+        }
+    });
+}
+
 Request deviceRequest(bhttp::verb method, std::string target, unsigned short port,
                       std::string cookie) {
     Request request{method, std::move(target), 11};

@@ -5,6 +5,7 @@
 // launcher sees a caller that is really not on a loopback address.
 #include "support/loopback_client.hpp"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,11 @@ class DeviceConnection {
 
     // Sends the request (Host set to the LAN address and port) and reads the answer.
     boost::system::result<Response> exchange(Request request);
+    // Sends the request and reads only the answer's header, for an answer that streams.
+    boost::system::result<Response> startStream(Request request);
+    // Reads and drops whatever comes until the launcher closes the connection; an
+    // error when it is still open after `limit`.
+    error_code awaitClose(std::chrono::milliseconds limit);
 
   private:
     struct State;

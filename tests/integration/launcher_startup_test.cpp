@@ -174,7 +174,9 @@ TEST(LauncherStartup, SecondCopyOnTheSamePortLeavesTheFirstAlone) {
     const auto ending = second->waitForEnd(kQuickEnd);
     ASSERT_TRUE(ending) << "the second copy did not end";
     EXPECT_EQ(ending->exitStatus, 0);
-    EXPECT_EQ(second->stdoutText(), "");
+    // Headless, the person who started it learns where the running copy is.
+    EXPECT_EQ(second->stdoutText(), "VYN Invoice is already running at http://127.0.0.1:" +
+                                        std::to_string(first.port()) + "\n");
     EXPECT_EQ(readFile(first.journalPath()), journal);
     // A second back-end would have emptied the log and written its own start line.
     EXPECT_EQ(countOf(readFile(first.serverLogPath()), "stand-in back-end (pid"), 1u);

@@ -51,14 +51,22 @@ TEST_F(JournalRotation, OneByteOverBecomesThePreviousGenerationReplacingTheOldOn
     EXPECT_EQ(readFile(previous), full);
 }
 
-TEST_F(JournalRotation, MissingJournalIsCreatedWithModeRwRR) {
+TEST_F(JournalRotation, MissingJournalIsCreatedForTheOwnerOnly) {
     const mode_t oldMask = ::umask(022);
     vyn::appendJournal(journal, "first\n");
     vyn::appendJournal(journal, "second\n");
     ::umask(oldMask);
     EXPECT_EQ(readFile(journal), "first\nsecond\n");
     EXPECT_EQ(std::filesystem::status(journal).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms(0644));
+              std::filesystem::perms(0600));
+}
+
+TEST_F(JournalRotation, ExistingJournalKeepsItsMode) {
+    writeFile(journal, "before\n");
+    std::filesystem::permissions(journal, std::filesystem::perms(0640));
+    vyn::appendJournal(journal, "after\n");
+    EXPECT_EQ(std::filesystem::status(journal).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0640));
 }
 
 TEST_F(JournalRotation, UnopenableJournalDropsTheLineSilently) {

@@ -33,10 +33,9 @@ TEST(UserDir, DefaultIsTheApplicationSupportFolderUnderHome) {
     const std::string got = vyn::userDir();
     ::umask(oldMask);
     EXPECT_EQ(got, expected);
-    for (const std::string& made : {dir / "Library", expected}) {
-        EXPECT_EQ(std::filesystem::status(made).permissions(), std::filesystem::perms(0755))
-            << made;
-    }
+    // The folders above it are ordinary; the user folder is its owner's alone.
+    EXPECT_EQ(std::filesystem::status(dir / "Library").permissions(), std::filesystem::perms(0755));
+    EXPECT_EQ(std::filesystem::status(expected).permissions(), std::filesystem::perms(0700));
 }
 #else
 TEST(UserDir, DefaultIsTheXdgDataFolder) {

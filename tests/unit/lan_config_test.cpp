@@ -87,7 +87,7 @@ class LanConfigFile : public ::testing::Test {
 
 TEST_F(LanConfigFile, NewFileIsOwnerOnlyWhateverTheUmask) {
     const mode_t previous = ::umask(0);
-    const bool written = writeLanConfigFile(path_, {true, kTokenA});
+    const bool written = writeLanConfigFile(path_, {true, kTokenA}).has_value();
     ::umask(previous);
     ASSERT_TRUE(written);
     EXPECT_EQ(modeOf(path_), 0600u);

@@ -8,6 +8,7 @@
 
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vyn::shell::testing {
@@ -51,6 +52,17 @@ TEST(ShellBridge, TheStartUpAlertIsCriticalWithOneOKInFrontAndBuildsNoMenu) {
                                                std::nullopt}));
 }
 
+TEST(ShellBridge, AFailureReportedFromAnotherThreadIsShownOnTheMainThreadThenQuits) {
+    RecordingToolkit toolkit;
+    failAndQuit(toolkit, "VYN Invoice", "Details are in server.log");
+    EXPECT_EQ(toolkit.log, (Log{"performOnMainThread"})) << "nothing is shown off the main thread";
+    ASSERT_EQ(toolkit.mainThreadWork.size(), 1u);
+    toolkit.mainThreadWork.front()();
+    EXPECT_EQ(toolkit.log, (Log{"performOnMainThread", "pool begin", "activate", "runModalAlert",
+                                "terminate", "pool end"}));
+    EXPECT_EQ(toolkit.alerts.at(0).informativeText, "Details are in server.log");
+}
+
 TEST(ShellBridge, ActivatingTheRunningCopyReachesOnlyTheFirstOtherProcess) {
     struct Case {
         const char* what;
@@ -92,6 +104,23 @@ TEST(ConsoleBackend, PrintsTheHeadlessLineForTheFirstWindowAndThenParks) {
     EXPECT_EQ(parked, 1);
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(shell.windows().size(), 1u);
+}
+
+TEST(ConsoleBackend, AFailureFromAnotherThreadEndsTheParkedRunAfterItsAlert) {
+    std::ostringstream out, err;
+    ConsoleToolkit* self = nullptr;
+    // Parked, the main thread waits; the launcher's event loop reports the failure.
+    ConsoleToolkit console(out, err, [&] {
+        std::thread loop([&] { failAndQuit(*self, "VYN Invoice", "lost"); });
+        self->waitUntilTerminated();
+        loop.join();
+    });
+    self = &console;
+    bool quitCalled = false;
+    VYNApp shell(console, "http://127.0.0.1:47900/", "VYN Invoice", [&] { quitCalled = true; });
+    runShell(console, shell); // returns only once the application has terminated
+    EXPECT_TRUE(quitCalled);
+    EXPECT_EQ(err.str(), "VYN Invoice\nlost\n");
 }
 
 TEST(ConsoleBackend, AlertsGoToStandardError) {

@@ -84,6 +84,7 @@ class RecordingToolkit final : public Toolkit {
     // --- What the test reads
     std::vector<std::string> log;
     std::vector<AlertSpec> alerts;
+    std::vector<std::function<void()>> mainThreadWork; // handed to performOnMainThread
     std::vector<OpenPanelSpec> openPanels;
     std::vector<SavePanelSpec> savePanels;
     std::vector<PrintJob> printJobs;
@@ -125,6 +126,12 @@ class RecordingToolkit final : public Toolkit {
     void run() override;
     void activate() override { log.push_back("activate"); }
     std::shared_ptr<Window> keyWindow() override { return key; }
+    void terminate() override { log.push_back("terminate"); }
+    // Held until the test runs it, as the main thread would later.
+    void performOnMainThread(std::function<void()> work) override {
+        log.push_back("performOnMainThread");
+        mainThreadWork.push_back(std::move(work));
+    }
     std::optional<std::string> bundleIdentifier() override { return identifier; }
     int processIdentifier() override { return pid; }
     std::vector<std::unique_ptr<RunningApplication>>

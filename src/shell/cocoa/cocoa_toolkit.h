@@ -21,6 +21,8 @@ class CocoaToolkit final : public shell::Toolkit {
     void run() override;
     void activate() override;
     std::shared_ptr<shell::Window> keyWindow() override;
+    void terminate() override;
+    void performOnMainThread(std::function<void()> work) override;
 
     std::optional<std::string> bundleIdentifier() override;
     int processIdentifier() override;

@@ -55,6 +55,17 @@ void CocoaToolkit::run() {
     [[NSApplication sharedApplication] run];
 }
 
+void CocoaToolkit::terminate() {
+    // AppKit tells the delegate (applicationWillTerminate:) and ends the process.
+    [[NSApplication sharedApplication] terminate:nil];
+}
+
+void CocoaToolkit::performOnMainThread(std::function<void()> work) {
+    dispatch_async(dispatch_get_main_queue(), ^{
+      work();
+    });
+}
+
 void CocoaToolkit::activate() {
     [[NSApplication sharedApplication] activateIgnoringOtherApps:YES];
 }

@@ -52,11 +52,6 @@ class ConsoleWindow final : public Window {
     Rect frame_;
 };
 
-void parkForever() {
-    for (;;)
-        pause();
-}
-
 } // namespace
 
 std::string consoleRunningLine(std::string_view title, std::string_view url) {
@@ -72,6 +67,20 @@ ConsoleToolkit::ConsoleToolkit(std::ostream& out, std::ostream& err, std::functi
 void ConsoleToolkit::run() {
     if (delegate_ != nullptr) delegate_->applicationDidFinishLaunching();
     if (park_) park_();
+}
+
+void ConsoleToolkit::terminate() {
+    if (delegate_ != nullptr) delegate_->applicationWillTerminate();
+    {
+        const std::lock_guard lock(mutex_);
+        terminating_ = true;
+    }
+    terminated_.notify_all();
+}
+
+void ConsoleToolkit::waitUntilTerminated() {
+    std::unique_lock lock(mutex_);
+    terminated_.wait(lock, [this] { return terminating_; });
 }
 
 int ConsoleToolkit::processIdentifier() {
@@ -109,7 +118,8 @@ void ConsoleToolkit::beginAlertSheet(const AlertSpec& alert, Window&,
 }
 
 ConsoleToolkit& processConsoleToolkit() {
-    static ConsoleToolkit toolkit(std::cout, std::cerr, parkForever);
+    static ConsoleToolkit toolkit(std::cout, std::cerr,
+                                  [] { processConsoleToolkit().waitUntilTerminated(); });
     return toolkit;
 }
 

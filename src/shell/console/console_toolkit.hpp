@@ -5,8 +5,10 @@
 // so every page dialog and panel ends dismissed.
 #include "shell/toolkit.hpp"
 
+#include <condition_variable>
 #include <functional>
 #include <iosfwd>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -17,8 +19,9 @@ std::string consoleRunningLine(std::string_view title, std::string_view url);
 
 class ConsoleToolkit final : public Toolkit {
   public:
-    // `park` holds the main thread once the first window is open; in the process it never
-    // returns, so that the launcher runs until it is ended from outside.
+    // `park` holds the main thread once the first window is open; in the process it waits
+    // until terminate(), so that the launcher runs until then or until it is ended from
+    // outside.
     ConsoleToolkit(std::ostream& out, std::ostream& err, std::function<void()> park);
 
     void setRegularActivationPolicy() override {}
@@ -27,6 +30,11 @@ class ConsoleToolkit final : public Toolkit {
     void run() override;
     void activate() override {}
     std::shared_ptr<Window> keyWindow() override { return nullptr; }
+    // The shell hears that the application terminates, and waitUntilTerminated returns.
+    void terminate() override;
+    // Nothing here belongs to a thread (alerts go to standard error): `work` runs at once.
+    void performOnMainThread(std::function<void()> work) override { work(); }
+    void waitUntilTerminated();
 
     std::optional<std::string> bundleIdentifier() override { return std::nullopt; }
     int processIdentifier() override;
@@ -75,9 +83,13 @@ class ConsoleToolkit final : public Toolkit {
     std::ostream& err_;
     std::function<void()> park_;
     VYNApp* delegate_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable terminated_;
+    bool terminating_ = false;
 };
 
-// The process's console toolkit, on standard output and standard error, parked for ever.
+// The process's console toolkit, on standard output and standard error, parked until it
+// terminates.
 ConsoleToolkit& processConsoleToolkit();
 
 } // namespace vyn::shell

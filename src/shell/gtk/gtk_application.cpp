@@ -104,6 +104,19 @@ void GtkToolkit::onShutdown(GApplication*, gpointer self) {
     if (toolkit->delegate_ != nullptr) toolkit->delegate_->applicationWillTerminate();
 }
 
+void GtkToolkit::performOnMainThread(std::function<void()> work) {
+    // The default main context is GTK's, which the main thread runs; adding a source
+    // to it is safe from any thread.
+    auto* pending = new std::function<void()>(std::move(work));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        pending, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
 void GtkToolkit::quit() {
     // The loop stops; "shutdown" then tells the shell, and vynRun returns.
     if (application_ != nullptr) g_application_quit(G_APPLICATION(application_));

@@ -28,6 +28,8 @@ class GtkToolkit final : public Toolkit {
     void run() override;
     void activate() override;
     std::shared_ptr<Window> keyWindow() override;
+    void terminate() override { quit(); }
+    void performOnMainThread(std::function<void()> work) override;
 
     // --- Other running copies (gtk_single_instance.cpp)
     std::optional<std::string> bundleIdentifier() override;

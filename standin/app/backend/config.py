@@ -27,6 +27,9 @@ class Config:
     state_status: int
     never_ready: bool
     test_endpoints: bool
+    ready_delay: float
+    exit_at_once: int | None
+    exit_after_ready: int | None
     # When the back-end first counts as ready, by time.monotonic(); 0: at once.
     ready_at: float = 0.0
 
@@ -44,6 +47,13 @@ def _ready_at(seconds):
     except (TypeError, ValueError):
         return 0.0
     return time.monotonic() + delay if delay > 0 else 0.0
+
+
+def _seconds(text):
+    try:
+        return max(0.0, float(text))
+    except (TypeError, ValueError):
+        return 0.0
 
 
 def load(argv=None, environ=None):
@@ -73,4 +83,7 @@ def load(argv=None, environ=None):
         never_ready=environ.get("VYN_STANDIN_NEVER_READY", "") == "1",
         test_endpoints=environ.get("VYN_STANDIN_TEST", "") == "1",
         ready_at=_ready_at(environ.get("VYN_STANDIN_READY_AFTER")),
+        ready_delay=_seconds(environ.get("VYN_STANDIN_READY_DELAY")),
+        exit_at_once=_int_or_none(environ.get("VYN_STANDIN_EXIT")),
+        exit_after_ready=_int_or_none(environ.get("VYN_STANDIN_EXIT_AFTER_READY")),
     )

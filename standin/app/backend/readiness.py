@@ -5,6 +5,9 @@ header, so no other program on this computer can pass for the back-end's
 readiness by asking it, and a stray process on the port cannot be mistaken for it."""
 
 import hmac
+import os
+import sys
+import threading
 import time
 
 from . import config
@@ -27,6 +30,11 @@ def state(ex):
         return
     ex.reply_json(cfg.state_status, {"ready": True, "app": "VYN Invoice"},
                   headers=[("Cache-Control", "no-store")], server=cfg.state_server_header)
+    if cfg.exit_after_ready is not None:
+        # Long enough for the answer to leave, short enough to die before anything else.
+        print(f"ending with status {cfg.exit_after_ready} (VYN_STANDIN_EXIT_AFTER_READY)",
+              file=sys.stderr)
+        threading.Timer(0.2, os._exit, (cfg.exit_after_ready,)).start()
 
 
 def register(routes, cfg):

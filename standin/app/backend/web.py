@@ -4,6 +4,7 @@ with its answer helpers, and request bodies read piece by piece."""
 import http.client
 import http.server
 import json
+import re
 import sys
 import traceback
 import urllib.parse
@@ -195,6 +196,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self._body_state = "read"
 
     # --- plumbing -------------------------------------------------------------
+
+    def log_request(self, code="-", size="-"):
+        # The target without its query: pairing links and start addresses carry the
+        # pairing token there, and server.log is no place for a secret.
+        words = self.requestline.split()
+        if len(words) >= 2:
+            words[1] = re.split(r"[?#]", words[1], maxsplit=1)[0]
+        self.log_message('"%s" %s %s', " ".join(words), str(code), str(size))
 
     def send_response(self, code, message=None):
         # Each answer names its own Server; the library's default would go out on

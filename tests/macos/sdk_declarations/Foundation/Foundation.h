@@ -41,9 +41,16 @@ typedef CGPoint NSPoint;
 typedef CGSize NSSize;
 typedef CGRect NSRect;
 
+// --- Grand Central Dispatch (dispatch/dispatch.h, which Foundation brings in)
+
+typedef struct dispatch_queue_s* dispatch_queue_t;
+typedef void (^dispatch_block_t)(void);
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+dispatch_queue_t dispatch_get_main_queue(void);
+void dispatch_async(dispatch_queue_t queue, dispatch_block_t block);
 NSPoint NSMakePoint(CGFloat x, CGFloat y);
 NSSize NSMakeSize(CGFloat w, CGFloat h);
 NSRect NSMakeRect(CGFloat x, CGFloat y, CGFloat w, CGFloat h);
