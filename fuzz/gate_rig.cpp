@@ -15,6 +15,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -104,6 +105,27 @@ bool crossSiteChange(const bhttp::request<bhttp::string_body>& request) {
     if (origins == 0) return beast::iequals(request["Sec-Fetch-Site"], "cross-site");
     const std::string own = "http://" + std::string(request[bhttp::field::host]);
     return origins != 1 || !beast::iequals(request[bhttp::field::origin], own);
+}
+
+// A listener on 127.0.0.1 with a port below the system's range for outgoing
+// connections. Other programs on this machine pick their test ports from that range
+// and probe them (a launcher first asks whether one already serves there); on a
+// port of that range the rig's back-end could read such a probe as a request the
+// gate never saw.
+tcp::acceptor quietListener(asio::io_context& io) {
+    static unsigned next = static_cast<unsigned>(::getpid()) * 7919u;
+    const auto loopback = asio::ip::make_address_v4("127.0.0.1");
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const auto port = static_cast<unsigned short>(20000 + next++ % 10000);
+        tcp::acceptor acceptor(io);
+        error_code ec;
+        acceptor.open(tcp::v4(), ec);
+        if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+        if (!ec) acceptor.bind(tcp::endpoint(loopback, port), ec);
+        if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+        if (!ec) return acceptor;
+    }
+    return tcp::acceptor(io, tcp::endpoint(loopback, 0));
 }
 
 std::string excerpt(std::string_view bytes) {
@@ -587,8 +609,7 @@ void GateRig::initialiseProcess() {
 
 GateRig::GateRig(BackendScript script) : state_(std::make_unique<State>(std::move(script))) {
     State& s = *state_;
-    const tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"), 0);
-    s.backendAcceptor.emplace(s.io, loopback);
+    s.backendAcceptor.emplace(quietListener(s.io));
     const auto backendPort = s.backendAcceptor->local_endpoint().port();
     asio::co_spawn(s.io, s.acceptBackends(), asio::detached);
 
@@ -610,8 +631,7 @@ GateRig::GateRig(BackendScript script) : state_(std::make_unique<State>(std::mov
     }
     s.deviceRouter = lanGate(s.router);
     State* self = &s;
-    s.server.emplace(tcp::acceptor(s.io, loopback),
-                     [self](http::Exchange& ex) { return self->front(ex); });
+    s.server.emplace(quietListener(s.io), [self](http::Exchange& ex) { return self->front(ex); });
     s.server->start();
     s.clients.resize(4);
 }
