@@ -395,8 +395,9 @@ def case_no_display(desktop):
           "a start without a display reported the desktop shell as broken")
     launcher.remember_backend()
 
+    # A user folder of its own: in the first one's, it would hand over to the running copy.
     failing = desktop.start(wait_window=False, VYN_RESOURCES=os.path.join(desktop.root, "none"),
-                            VYN_PORT="0")
+                            VYN_PORT="0", VYN_USERDIR=desktop._dir("failing-user"))
     check(failing.wait_exit() == 0, "a failed start without a display did not end with status 0")
     check("VYN Invoice\n" in desktop.log(failing, "stderr"),
           "the start-up alert did not reach standard error")
