@@ -28,16 +28,16 @@ shell::NavigationAction navigationActionFrom(WKNavigationAction* action) {
     return read;
 }
 
-WKNavigationActionPolicy actionPolicyFrom(shell::ActionPolicy policy) {
-    switch (policy) {
-    case shell::ActionPolicy::cancel:
-        return WKNavigationActionPolicyCancel;
-    case shell::ActionPolicy::download:
-        return WKNavigationActionPolicyDownload;
-    case shell::ActionPolicy::allow:
-        break;
-    }
-    return WKNavigationActionPolicyAllow;
+// The shell's values are WebKit's own, for actions and responses alike.
+static_assert(WKNavigationActionPolicyCancel == int(shell::NavigationPolicy::cancel) &&
+              WKNavigationActionPolicyAllow == int(shell::NavigationPolicy::allow) &&
+              WKNavigationActionPolicyDownload == int(shell::NavigationPolicy::download));
+static_assert(WKNavigationResponsePolicyCancel == int(shell::NavigationPolicy::cancel) &&
+              WKNavigationResponsePolicyAllow == int(shell::NavigationPolicy::allow) &&
+              WKNavigationResponsePolicyDownload == int(shell::NavigationPolicy::download));
+
+template <typename WebKitPolicy> WebKitPolicy webKitPolicy(shell::NavigationPolicy policy) {
+    return static_cast<WebKitPolicy>(policy);
 }
 
 shell::NavigationResponse navigationResponseFrom(WKNavigationResponse* navigationResponse) {
@@ -49,18 +49,6 @@ shell::NavigationResponse navigationResponseFrom(WKNavigationResponse* navigatio
             [(NSHTTPURLResponse*)response valueForHTTPHeaderField:@"Content-Disposition"]);
     read.canShowMIMEType = [navigationResponse canShowMIMEType];
     return read;
-}
-
-WKNavigationResponsePolicy responsePolicyFrom(shell::ResponsePolicy policy) {
-    switch (policy) {
-    case shell::ResponsePolicy::cancel:
-        return WKNavigationResponsePolicyCancel;
-    case shell::ResponsePolicy::download:
-        return WKNavigationResponsePolicyDownload;
-    case shell::ResponsePolicy::allow:
-        break;
-    }
-    return WKNavigationResponsePolicyAllow;
 }
 
 NSArray<NSURL*>* fileURLsFrom(const shell::ChosenFiles& files) {
@@ -215,14 +203,14 @@ NSArray<NSURL*>* fileURLsFrom(const shell::ChosenFiles& files) {
 - (void)webView:(WKWebView*)webView
     decidePolicyForNavigationAction:(WKNavigationAction*)navigationAction
                     decisionHandler:(void (^)(WKNavigationActionPolicy))decisionHandler {
-    decisionHandler(actionPolicyFrom(
+    decisionHandler(webKitPolicy<WKNavigationActionPolicy>(
         _shell->decidePolicyForNavigationAction(navigationActionFrom(navigationAction))));
 }
 
 - (void)webView:(WKWebView*)webView
     decidePolicyForNavigationResponse:(WKNavigationResponse*)navigationResponse
                       decisionHandler:(void (^)(WKNavigationResponsePolicy))decisionHandler {
-    decisionHandler(responsePolicyFrom(
+    decisionHandler(webKitPolicy<WKNavigationResponsePolicy>(
         _shell->decidePolicyForNavigationResponse(navigationResponseFrom(navigationResponse))));
 }
 
