@@ -127,12 +127,12 @@ void runStartup(int argc, char** argv) {
     // shows the alert on its own thread and quits.
     auto gaveUp = std::make_shared<std::promise<void>>();
     std::future<void> givenUp = gaveUp->get_future();
-    const std::string lostBackend = message("no_start", userFile("server.log"));
+    const std::string seeServerLog = message("no_start", userFile("server.log"));
     BackendSupervisor supervisor(
         io.context(), BackendSupervision{.privatePort = privatePort, .publicPort = publicPort},
-        [gaveUp, lostBackend] {
+        [gaveUp, seeServerLog] {
             gaveUp->set_value();
-            if (!headlessMode()) vynFailAndQuit(kAppTitle, lostBackend.c_str());
+            if (!headlessMode()) vynFailAndQuit(kAppTitle, seeServerLog.c_str());
         });
     // From here the back-end is ours to stop, whichever way this function is left.
     const BackendStopper stopper;
@@ -146,7 +146,7 @@ void runStartup(int argc, char** argv) {
     }
     if (!start.ready) {
         stopServer();
-        failStart(lock, message("no_start", userFile("server.log")));
+        failStart(lock, seeServerLog);
         return;
     }
 
@@ -165,7 +165,7 @@ void runStartup(int argc, char** argv) {
     std::fflush(stdout);
     givenUp.wait(); // runs until it is ended from outside, or the back-end is lost
     stopServerForGood();
-    failStart(lock, lostBackend);
+    failStart(lock, seeServerLog);
 }
 
 } // namespace

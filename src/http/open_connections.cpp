@@ -36,8 +36,10 @@ void ConnectionRecord::closeSocket() {
 }
 
 void ConnectionRecord::cutOff(std::chrono::steady_clock::duration grace) {
-    if (socket_ == nullptr || cutOff_) return;
+    if (cutOff_) return;
     cutOff_ = true;
+    // Accepted but not started yet: it closes before it reads a request.
+    if (socket_ == nullptr) return;
     if (!serving_) {
         closeSocket();
         return;

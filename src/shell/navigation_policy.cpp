@@ -6,13 +6,13 @@
 namespace vyn::shell {
 
 ActionDecision decideNavigationAction(const NavigationAction& action) {
-    if (action.shouldPerformDownload) return {ActionPolicy::download, std::nullopt};
+    if (action.shouldPerformDownload) return {NavigationPolicy::download, std::nullopt};
     if (!isInternalAddress(action.url) && action.targetFrame != TargetFrame::sub) {
-        ActionDecision decision{ActionPolicy::cancel, std::nullopt};
+        ActionDecision decision{NavigationPolicy::cancel, std::nullopt};
         if (action.url && isHandedToSystem(*action.url)) decision.openExternally = action.url;
         return decision;
     }
-    return {ActionPolicy::allow, std::nullopt};
+    return {NavigationPolicy::allow, std::nullopt};
 }
 
 PopUpDecision decidePopUp(const std::optional<std::string>& url) {
@@ -23,12 +23,12 @@ PopUpDecision decidePopUp(const std::optional<std::string>& url) {
     return {};
 }
 
-ResponsePolicy decideNavigationResponse(const NavigationResponse& response) {
+NavigationPolicy decideNavigationResponse(const NavigationResponse& response) {
     if (response.isHTTP && response.contentDisposition) {
         if (asciiLowerCase(*response.contentDisposition).starts_with("attachment"))
-            return ResponsePolicy::download;
+            return NavigationPolicy::download;
     }
-    return response.canShowMIMEType ? ResponsePolicy::allow : ResponsePolicy::download;
+    return response.canShowMIMEType ? NavigationPolicy::allow : NavigationPolicy::download;
 }
 
 } // namespace vyn::shell

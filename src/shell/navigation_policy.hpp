@@ -15,11 +15,13 @@ struct NavigationAction {
     bool shouldPerformDownload = false; // a link with a download attribute, say
 };
 
-// WebKit's values (WKNavigationActionPolicy...).
-enum class ActionPolicy { cancel = 0, allow = 1, download = 2 };
+// What becomes of a navigation, at its action or at its response. The values are WebKit's
+// (WKNavigationActionPolicy... and WKNavigationResponsePolicy... agree), so that a backend
+// answers both with one mapping.
+enum class NavigationPolicy { cancel = 0, allow = 1, download = 2 };
 
 struct ActionDecision {
-    ActionPolicy policy = ActionPolicy::allow;
+    NavigationPolicy policy = NavigationPolicy::allow;
     std::optional<std::string> openExternally; // hand this address to the system
     friend bool operator==(const ActionDecision&, const ActionDecision&) = default;
 };
@@ -46,10 +48,8 @@ struct NavigationResponse {
     bool canShowMIMEType = true;
 };
 
-// WebKit's values (WKNavigationResponsePolicy...). A response is never cancelled.
-enum class ResponsePolicy { cancel = 0, allow = 1, download = 2 };
-
-// An attachment (in any letter case) or a type the web view cannot show becomes a download.
-ResponsePolicy decideNavigationResponse(const NavigationResponse& response);
+// An attachment (in any letter case) or a type the web view cannot show becomes a download;
+// a response is never cancelled.
+NavigationPolicy decideNavigationResponse(const NavigationResponse& response);
 
 } // namespace vyn::shell

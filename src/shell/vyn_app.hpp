@@ -69,8 +69,8 @@ class VYNApp {
     void createWebView(const NavigationAction& action);
 
     // --- Navigation and downloads
-    ActionPolicy decidePolicyForNavigationAction(const NavigationAction& action);
-    ResponsePolicy decidePolicyForNavigationResponse(const NavigationResponse& response);
+    NavigationPolicy decidePolicyForNavigationAction(const NavigationAction& action);
+    NavigationPolicy decidePolicyForNavigationResponse(const NavigationResponse& response);
     // Where a download goes: a save panel on the download's window, else on the key window,
     // else on its own. `downloadWebView` may be gone by now.
     void decideDownloadDestination(WebView* downloadWebView,

@@ -5,13 +5,13 @@
 
 namespace vyn::shell {
 
-ActionPolicy VYNApp::decidePolicyForNavigationAction(const NavigationAction& action) {
+NavigationPolicy VYNApp::decidePolicyForNavigationAction(const NavigationAction& action) {
     const ActionDecision decision = decideNavigationAction(action);
     if (decision.openExternally) toolkit_.openURL(*decision.openExternally);
     return decision.policy;
 }
 
-ResponsePolicy VYNApp::decidePolicyForNavigationResponse(const NavigationResponse& response) {
+NavigationPolicy VYNApp::decidePolicyForNavigationResponse(const NavigationResponse& response) {
     return decideNavigationResponse(response);
 }
 

@@ -386,6 +386,24 @@ def case_startup_alert(desktop):
     check(launcher.wait_exit() == 0, "the launcher did not end with status 0 after the alert")
 
 
+def case_backend_lost(desktop):
+    """A back-end that keeps dying under an open window: after three restarts the start-up
+    alert shows, from the launcher's event loop, and once it is dismissed the launcher
+    ends with status 0."""
+    launcher = desktop.start(wait_window=False, VYN_STANDIN_EXIT_AFTER_READY="7")
+
+    def alert():
+        main = set(launcher.windows())
+        return [w for w in launcher.all_windows() if w not in main] or None
+    dialog = wait_for("the alert of a back-end that could not be kept running", alert,
+                      START_LIMIT)[0]
+    desktop.focus(dialog)
+    desktop.key("Return")
+    check(launcher.wait_exit() == 0, "the launcher did not end with status 0 after the alert")
+    endings = [line for line in launcher.journal() if "server exited: exit status 7" in line]
+    check(len(endings) == 4, f"not the first start and three restarts: {endings}")
+
+
 def case_no_display(desktop):
     launcher = desktop.start(wait_window=False)
     line = f"VYN Invoice is running at http://127.0.0.1:{launcher.port}\n"
@@ -396,8 +414,9 @@ def case_no_display(desktop):
           "a start without a display reported the desktop shell as broken")
     launcher.remember_backend()
 
+    # A user folder of its own: in the first one's, it would hand over to the running copy.
     failing = desktop.start(wait_window=False, VYN_RESOURCES=os.path.join(desktop.root, "none"),
-                            VYN_PORT="0")
+                            VYN_PORT="0", VYN_USERDIR=desktop._dir("failing-user"))
     check(failing.wait_exit() == 0, "a failed start without a display did not end with status 0")
     check("VYN Invoice\n" in desktop.log(failing, "stderr"),
           "the start-up alert did not reach standard error")
@@ -601,6 +620,7 @@ CASES = {
     "file_input": case_file_input,
     "web_process_crash": case_web_process_crash,
     "startup_alert": case_startup_alert,
+    "backend_lost": case_backend_lost,
     "no_display": case_no_display,
     "shell_module": case_shell_module,
     "display_lost": case_display_lost,

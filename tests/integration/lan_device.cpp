@@ -149,6 +149,7 @@ struct DeviceConnection::State {
 
 DeviceConnection::DeviceConnection(std::unique_ptr<State> state) : state_(std::move(state)) {}
 DeviceConnection::DeviceConnection(DeviceConnection&&) noexcept = default;
+DeviceConnection& DeviceConnection::operator=(DeviceConnection&&) noexcept = default;
 DeviceConnection::~DeviceConnection() = default;
 
 std::optional<DeviceConnection> DeviceConnection::open(const DeviceNetwork& network,

@@ -42,6 +42,7 @@ class DeviceConnection {
   public:
     static std::optional<DeviceConnection> open(const DeviceNetwork& network, unsigned short port);
     DeviceConnection(DeviceConnection&&) noexcept;
+    DeviceConnection& operator=(DeviceConnection&&) noexcept;
     ~DeviceConnection();
 
     // Sends the request (Host set to the LAN address and port) and reads the answer.

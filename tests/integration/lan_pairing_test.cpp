@@ -144,7 +144,7 @@ TEST_F(LanPairing, PairingLinkSetsTheCookieAndPairedDevicesReachTheBackEnd) {
     expectPlain403(get("/__ping/", cookie), "Forbidden");
 }
 
-TEST_F(LanPairing, RegeneratedTokenUnpairsAndDisabledAccessIsNotAvailable) {
+TEST_F(LanPairing, RegeneratedTokenUnpairsAndDisabledAccessClosesEveryConnection) {
     const std::string oldCookie = std::string("vyn_pair=") + kToken;
     auto device = DeviceConnection::open(network_, port_);
     ASSERT_TRUE(device);
@@ -167,34 +167,38 @@ TEST_F(LanPairing, RegeneratedTokenUnpairsAndDisabledAccessIsNotAvailable) {
 
     EXPECT_EQ(onDevice("/echo/x", oldCookie).result_int(), 200u);
 
-    // A new token unpairs the device at once.
+    // A new token unpairs the device at once: the connection its old cookie opened is
+    // closed, and a new one with that cookie meets the not-paired page.
     const auto status = launcher_->change(R"({"regenerate":true})");
     const std::string token = tokenOfLinkFor(status, kLanHostAddress);
     ASSERT_EQ(token.size(), 32u) << boost::json::serialize(status);
+    EXPECT_FALSE(device->awaitClose(std::chrono::milliseconds(5000)));
+    device = DeviceConnection::open(network_, port_);
+    ASSERT_TRUE(device);
     expectNotPairedPage(onDevice("/echo/x", oldCookie), "old cookie");
     const std::string link = "/pair?t=" + token;
     EXPECT_EQ(onDevice(link, oldCookie).result_int(), 302u);
     const std::string cookie = "vyn_pair=" + token;
     EXPECT_EQ(onDevice("/echo/x", cookie).result_int(), 200u);
 
-    // Switched off: the listener closes; the open connections are served on, the
-    // device only with "Not available", this computer as before.
-    launcher_->change(R"({"enabled":false})");
-    EXPECT_TRUE(deviceRefused(network_, port_));
-    expectPlain403(onDevice(link, cookie), "Not available");
-    expectPlain403(onDevice("/echo/x", cookie), "Not available");
+    // This computer's own callers on the LAN listener pass without pairing, stamped as
+    // local, and meet the front gate's rebinding guard there too.
     auto answer = onLocal("/__ping", localHost);
     EXPECT_EQ(answer.body(), "vyn-invoice");
     const auto echo = parseEcho(onLocal("/echo/y", localHost).body());
     ASSERT_TRUE(echo);
     EXPECT_EQ(echo->values("X-VYN-Local"), std::vector<std::string>{"1"});
-    // The front gate's rebinding guard holds on the LAN listener too.
     expectPlain403(onLocal("/__ping", std::string(kLanHostAddress) + ":" + std::to_string(port_)),
                    "Forbidden");
 
-    // Switched on again: the same open connection is served by the current setting.
+    // Switched off: the listener closes, and so does every connection it accepted.
+    launcher_->change(R"({"enabled":false})");
+    EXPECT_TRUE(deviceRefused(network_, port_));
+    EXPECT_FALSE(device->awaitClose(std::chrono::milliseconds(5000)));
+    EXPECT_FALSE(local->awaitClose());
+
+    // Switched on again: the device, still paired, is served on a new connection.
     launcher_->change(R"({"enabled":true})");
-    EXPECT_EQ(onDevice("/echo/x", cookie).result_int(), 200u);
     EXPECT_EQ(get("/echo/x", cookie).result_int(), 200u);
 }
 

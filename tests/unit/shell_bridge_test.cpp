@@ -58,8 +58,9 @@ TEST(ShellBridge, AFailureReportedFromAnotherThreadIsShownOnTheMainThreadThenQui
     EXPECT_EQ(toolkit.log, (Log{"performOnMainThread"})) << "nothing is shown off the main thread";
     ASSERT_EQ(toolkit.mainThreadWork.size(), 1u);
     toolkit.mainThreadWork.front()();
-    EXPECT_EQ(toolkit.log, (Log{"performOnMainThread", "pool begin", "activate", "runModalAlert",
-                                "terminate", "pool end"}));
+    // A starting window, if one shows, gives way to the alert.
+    EXPECT_EQ(toolkit.log, (Log{"performOnMainThread", "pool begin", "closeStartingWindow",
+                                "activate", "runModalAlert", "terminate", "pool end"}));
     EXPECT_EQ(toolkit.alerts.at(0).informativeText, "Details are in server.log");
 }
 

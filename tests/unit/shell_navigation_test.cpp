@@ -50,7 +50,7 @@ TEST(InternalAddress, OwnHostsAndPageMadeSchemesAreInternal) {
 
 TEST(NavigationPolicy, ActionsStayDownloadOrGoToTheSystemWhenItMayOpenThem) {
     using enum TargetFrame;
-    using enum ActionPolicy;
+    using enum NavigationPolicy;
     struct Case {
         Url url;
         TargetFrame target;
@@ -107,12 +107,12 @@ TEST(NavigationPolicy, NewWindowRequestsOpenApplicationPagesAndHandOverTheRest) 
 }
 
 TEST(NavigationPolicy, AttachmentsAndUnshowableTypesBecomeDownloadsAndNothingIsCancelled) {
-    using enum ResponsePolicy;
+    using enum NavigationPolicy;
     struct Case {
         bool http;
         std::optional<std::string> disposition;
         bool canShow;
-        ResponsePolicy policy;
+        NavigationPolicy policy;
     } cases[] = {
         {true, "attachment; filename=\"factura.pdf\"", true, download},
         {true, "ATTACHMENT", true, download},
@@ -139,13 +139,13 @@ TEST(ShellNavigation, ExternalLinksGoToTheSystemAndTheWindowStays) {
     app.toolkit.log.clear();
     EXPECT_EQ(app.shell.decidePolicyForNavigationAction(
                   {"https://example.com/", TargetFrame::main, false}),
-              ActionPolicy::cancel);
+              NavigationPolicy::cancel);
     EXPECT_EQ(
         app.shell.decidePolicyForNavigationAction({"file:///etc/passwd", TargetFrame::main, false}),
-        ActionPolicy::cancel);
+        NavigationPolicy::cancel);
     EXPECT_EQ(app.shell.decidePolicyForNavigationAction(
                   {"http://127.0.0.1:47900/a", TargetFrame::main, false}),
-              ActionPolicy::allow);
+              NavigationPolicy::allow);
     EXPECT_EQ(app.toolkit.log, (Log{"openURL https://example.com/"}));
 }
 

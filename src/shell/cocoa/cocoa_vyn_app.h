@@ -1,7 +1,8 @@
 #pragma once
-// The shell object as AppKit and WebKit see it: the application's delegate and the
-// delegate of every window, web view and download, and the script message handler "vyn".
-// Each operation forwards to the portable shell object (shell/vyn_app.hpp), which decides.
+// The shell object as AppKit and WebKit see it: one object that is the application's
+// delegate and the delegate of every window, web view and download, and the script message
+// handler "vyn". Each of those faces is a category in a file named after its concern; every
+// operation forwards to the portable shell object (shell/vyn_app.hpp), which decides.
 #import <AppKit/AppKit.h>
 #import <WebKit/WebKit.h>
 
@@ -12,8 +13,7 @@ namespace vyn::cocoa {
 class CocoaToolkit;
 }
 
-@interface VYNApp : NSObject <NSApplicationDelegate, NSWindowDelegate, WKUIDelegate,
-                              WKNavigationDelegate, WKScriptMessageHandler, WKDownloadDelegate>
+@interface VYNApp : NSObject
 
 // The address every window that the shell opens by itself loads.
 @property(atomic, strong) NSString* startURL;
@@ -33,4 +33,28 @@ class CocoaToolkit;
 // Where the operations go: the portable shell object, over this toolkit. Both outlive
 // the shell object.
 - (void)forwardTo:(vyn::shell::VYNApp*)shell toolkit:(vyn::cocoa::CocoaToolkit*)toolkit;
+@end
+
+// cocoa_application_delegate.mm
+@interface VYNApp (ApplicationDelegate) <NSApplicationDelegate>
+@end
+
+// cocoa_window_delegate.mm
+@interface VYNApp (WindowDelegate) <NSWindowDelegate>
+@end
+
+// cocoa_navigation_delegate.mm
+@interface VYNApp (NavigationDelegate) <WKNavigationDelegate>
+@end
+
+// cocoa_ui_delegate.mm: the page's dialogs, file panels and requests for new windows.
+@interface VYNApp (UIDelegate) <WKUIDelegate>
+@end
+
+// cocoa_download_delegate.mm
+@interface VYNApp (DownloadDelegate) <WKDownloadDelegate>
+@end
+
+// cocoa_script_message_handler.mm
+@interface VYNApp (ScriptMessageHandler) <WKScriptMessageHandler>
 @end

@@ -28,13 +28,12 @@ int onDisplayLost(Display*) {
 // The desktop's own Quit for the application (a dock's or a panel's menu) activates the
 // action "app.quit": it ends the application as the menu's Quit does.
 void addQuitAction(GtkApplication* application, GtkToolkit& toolkit) {
-    GSimpleAction* quit = g_simple_action_new("quit", nullptr);
+    g_autoptr(GSimpleAction) quit = g_simple_action_new("quit", nullptr);
     g_signal_connect(quit, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer self) {
                          static_cast<GtkToolkit*>(self)->quit();
                      }),
                      &toolkit);
     g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(quit));
-    g_object_unref(quit);
 }
 
 } // namespace
@@ -54,9 +53,8 @@ void GtkToolkit::createApplication() {
     application_ = gtk_application_new(kApplicationId, G_APPLICATION_DEFAULT_FLAGS);
     // The desktop session asks the application to quit when the user logs out.
     g_object_set(application_, "register-session", TRUE, nullptr);
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     const bool registered = g_application_register(G_APPLICATION(application_), nullptr, &error);
-    if (error != nullptr) g_error_free(error);
     if (!registered || g_application_get_is_remote(G_APPLICATION(application_))) {
         // The public port decided that this copy runs; the identifier is held by a copy on
         // another port, so this one runs without receiving activations.
@@ -141,7 +139,7 @@ void GtkToolkit::activate() {
 
 std::shared_ptr<Window> GtkToolkit::keyWindow() {
     std::shared_ptr<Window> key;
-    GList* toplevels = gtk_window_list_toplevels();
+    g_autoptr(GList) toplevels = gtk_window_list_toplevels();
     for (GList* each = toplevels; each != nullptr && !key; each = each->next) {
         auto* window = GTK_WINDOW(each->data);
         if (!gtk_window_is_active(window) || !gtk_widget_get_visible(GTK_WIDGET(window))) continue;
@@ -150,7 +148,6 @@ std::shared_ptr<Window> GtkToolkit::keyWindow() {
         else
             key = std::make_shared<GtkPlainWindow>(window);
     }
-    g_list_free(toplevels);
     return key;
 }
 

@@ -23,12 +23,12 @@ gboolean onDecideDestination(WebKitDownload* download, gchar* suggestedName, gpo
     shell->decideDownloadDestination(
         GtkShellWebView::from(webkit_download_get_web_view(download)), suggested,
         [download](ChosenDestination chosen) {
-            char* uri = chosen ? g_filename_to_uri(chosen->c_str(), nullptr, nullptr) : nullptr;
+            g_autofree char* uri =
+                chosen ? g_filename_to_uri(chosen->c_str(), nullptr, nullptr) : nullptr;
             if (uri != nullptr)
                 webkit_download_set_destination(download, uri);
             else
                 webkit_download_cancel(download);
-            g_free(uri);
             g_object_unref(download);
         });
     return TRUE;

@@ -43,21 +43,17 @@ ChosenFiles chosenFiles(GtkWidget* chooser, int response) {
     if (response != GTK_RESPONSE_ACCEPT) return std::nullopt;
     std::vector<std::filesystem::path> paths;
     GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(chooser));
-    for (GSList* name = names; name != nullptr; name = name->next) {
+    for (GSList* name = names; name != nullptr; name = name->next)
         paths.emplace_back(static_cast<const char*>(name->data));
-        g_free(name->data);
-    }
-    g_slist_free(names);
+    g_slist_free_full(names, g_free);
     return paths;
 }
 
 ChosenDestination chosenDestination(GtkWidget* chooser, int response) {
     if (response != GTK_RESPONSE_ACCEPT) return std::nullopt;
-    char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+    g_autofree char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
     if (name == nullptr) return std::nullopt;
-    std::filesystem::path path(name);
-    g_free(name);
-    return path;
+    return std::filesystem::path(name);
 }
 
 } // namespace

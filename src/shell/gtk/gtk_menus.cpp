@@ -193,11 +193,10 @@ GtkWidget* buildMenuBar(GtkToolkit& toolkit, const std::shared_ptr<GtkShellWindo
 void refreshWindowList(GtkWidget* menuBar, GtkToolkit& toolkit) {
     auto* menu = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(menuBar), kWindowListKey));
     if (menu == nullptr) return;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(menu));
     for (GList* child = children; child != nullptr; child = child->next)
         if (g_object_get_data(G_OBJECT(child->data), kWindowListItemKey) != nullptr)
             gtk_widget_destroy(GTK_WIDGET(child->data));
-    g_list_free(children);
     VYNApp* shell = toolkit.delegate();
     if (shell == nullptr) return;
     for (const auto& listed : shell->windows()) {

@@ -15,29 +15,15 @@ std::optional<std::string> urlOf(WebKitURIRequest* request) {
     return std::string(uri);
 }
 
-void apply(WebKitPolicyDecision* decision, ActionPolicy policy) {
+void apply(WebKitPolicyDecision* decision, NavigationPolicy policy) {
     switch (policy) {
-    case ActionPolicy::cancel:
+    case NavigationPolicy::cancel:
         webkit_policy_decision_ignore(decision);
         break;
-    case ActionPolicy::allow:
+    case NavigationPolicy::allow:
         webkit_policy_decision_use(decision);
         break;
-    case ActionPolicy::download:
-        webkit_policy_decision_download(decision);
-        break;
-    }
-}
-
-void apply(WebKitPolicyDecision* decision, ResponsePolicy policy) {
-    switch (policy) {
-    case ResponsePolicy::cancel:
-        webkit_policy_decision_ignore(decision);
-        break;
-    case ResponsePolicy::allow:
-        webkit_policy_decision_use(decision);
-        break;
-    case ResponsePolicy::download:
+    case NavigationPolicy::download:
         webkit_policy_decision_download(decision);
         break;
     }
@@ -76,8 +62,8 @@ void decideResponse(GtkShellWebView& webView, VYNApp& shell, WebKitPolicyDecisio
         NavigationAction action;
         action.url = url;
         action.targetFrame = TargetFrame::main;
-        const ActionPolicy policy = shell.decidePolicyForNavigationAction(action);
-        if (policy != ActionPolicy::allow) {
+        const NavigationPolicy policy = shell.decidePolicyForNavigationAction(action);
+        if (policy != NavigationPolicy::allow) {
             apply(decision, policy);
             return;
         }
@@ -130,7 +116,7 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError
     action.url = std::string(failingUri);
     action.targetFrame = TargetFrame::main;
     // Handed to the system, the address leaves the window as it was: no error page.
-    return shell->decidePolicyForNavigationAction(action) == ActionPolicy::cancel;
+    return shell->decidePolicyForNavigationAction(action) == NavigationPolicy::cancel;
 }
 
 void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {

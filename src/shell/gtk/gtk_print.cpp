@@ -42,11 +42,10 @@ void applyMargins(GtkPageSetup* setup, const PageMargins& margins) {
 }
 
 void printWith(WebKitWebView* view, GtkPrintSettings* settings, GtkPageSetup* pageSetup) {
-    WebKitPrintOperation* operation = webkit_print_operation_new(view);
+    g_autoptr(WebKitPrintOperation) operation = webkit_print_operation_new(view);
     webkit_print_operation_set_print_settings(operation, settings);
     webkit_print_operation_set_page_setup(operation, pageSetup);
     webkit_print_operation_print(operation);
-    g_object_unref(operation);
 }
 
 void askThenPrint(PendingPrint* pending) {
@@ -61,11 +60,10 @@ void askThenPrint(PendingPrint* pending) {
     // A sheet on the web view's window: the other windows, and Quit, stay usable.
     beginSheet(dialog, parent, [pending, print](int response) {
         if (response == GTK_RESPONSE_OK) {
-            GtkPrintSettings* chosen = gtk_print_unix_dialog_get_settings(print);
+            g_autoptr(GtkPrintSettings) chosen = gtk_print_unix_dialog_get_settings(print);
             if (GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(print))
                 gtk_print_settings_set_printer(chosen, gtk_printer_get_name(printer));
             printWith(pending->view, chosen, gtk_print_unix_dialog_get_page_setup(print));
-            g_object_unref(chosen);
         }
         delete pending;
     });

@@ -14,12 +14,10 @@ constexpr int kBusCallLimitMs = 2000;
 
 GVariant* callBus(GDBusConnection* bus, const char* method, GVariant* parameters,
                   const GVariantType* reply) {
-    GError* error = nullptr;
-    GVariant* answer = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
-        parameters, reply, G_DBUS_CALL_FLAGS_NONE, kBusCallLimitMs, nullptr, &error);
-    if (error != nullptr) g_error_free(error);
-    return answer;
+    // Any failure reads as no answer.
+    return g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                       "org.freedesktop.DBus", method, parameters, reply,
+                                       G_DBUS_CALL_FLAGS_NONE, kBusCallLimitMs, nullptr, nullptr);
 }
 
 class GtkRunningApplication final : public RunningApplication {
@@ -32,16 +30,13 @@ class GtkRunningApplication final : public RunningApplication {
     void activateAllWindows() override {
         // A launcher never becomes the primary copy itself; it sends the activation, with
         // the start-up notification that lets the other copy's windows take the focus.
-        GtkApplication* launcher =
+        g_autoptr(GtkApplication) launcher =
             gtk_application_new(identifier_.c_str(), G_APPLICATION_IS_LAUNCHER);
-        GError* error = nullptr;
-        if (g_application_register(G_APPLICATION(launcher), nullptr, &error)) {
+        if (g_application_register(G_APPLICATION(launcher), nullptr, nullptr)) {
             g_application_activate(G_APPLICATION(launcher));
             if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(launcher)))
                 g_dbus_connection_flush_sync(bus, nullptr, nullptr);
         }
-        if (error != nullptr) g_error_free(error);
-        g_object_unref(launcher);
     }
 
   private:
@@ -62,25 +57,22 @@ int GtkToolkit::processIdentifier() {
 std::vector<std::unique_ptr<RunningApplication>>
 GtkToolkit::runningApplications(const std::string& identifier) {
     std::vector<std::unique_ptr<RunningApplication>> running;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (bus == nullptr) return running;
-    GVariant* owner = callBus(bus, "GetNameOwner", g_variant_new("(s)", identifier.c_str()),
-                              G_VARIANT_TYPE("(s)"));
+    g_autoptr(GVariant) owner = callBus(
+        bus, "GetNameOwner", g_variant_new("(s)", identifier.c_str()), G_VARIANT_TYPE("(s)"));
     if (owner != nullptr) {
         const char* unique = nullptr;
         g_variant_get(owner, "(&s)", &unique);
-        GVariant* pid = callBus(bus, "GetConnectionUnixProcessID", g_variant_new("(s)", unique),
-                                G_VARIANT_TYPE("(u)"));
+        g_autoptr(GVariant) pid = callBus(bus, "GetConnectionUnixProcessID",
+                                          g_variant_new("(s)", unique), G_VARIANT_TYPE("(u)"));
         if (pid != nullptr) {
             guint32 value = 0;
             g_variant_get(pid, "(u)", &value);
             running.push_back(
                 std::make_unique<GtkRunningApplication>(identifier, static_cast<int>(value)));
-            g_variant_unref(pid);
         }
-        g_variant_unref(owner);
     }
-    g_object_unref(bus);
     return running;
 }
 

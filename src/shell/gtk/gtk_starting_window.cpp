@@ -43,9 +43,8 @@ void GtkToolkit::showStartingWindow(const StartingWindow& spec) {
 
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, kSpacing);
     GtkWidget* name = gtk_label_new(nullptr);
-    char* markup = g_markup_printf_escaped("<b><big>%s</big></b>", spec.title.c_str());
+    g_autofree char* markup = g_markup_printf_escaped("<b><big>%s</big></b>", spec.title.c_str());
     gtk_label_set_markup(GTK_LABEL(name), markup);
-    g_free(markup);
     gtk_widget_set_halign(name, GTK_ALIGN_START);
     GtkWidget* message = gtk_label_new(spec.message.c_str());
     gtk_widget_set_halign(message, GTK_ALIGN_START);

@@ -89,11 +89,9 @@ std::vector<Rect> GtkToolkit::screenWorkAreas() {
 void GtkToolkit::openURL(const std::string& url) {
     // The application the desktop assigns to the address's scheme (the default browser for
     // http and https); an address nobody can open is not reported.
-    GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gdk_display_get_default());
-    GError* error = nullptr;
-    g_app_info_launch_default_for_uri(url.c_str(), G_APP_LAUNCH_CONTEXT(context), &error);
-    if (error != nullptr) g_error_free(error);
-    g_object_unref(context);
+    g_autoptr(GdkAppLaunchContext) context =
+        gdk_display_get_app_launch_context(gdk_display_get_default());
+    g_app_info_launch_default_for_uri(url.c_str(), G_APP_LAUNCH_CONTEXT(context), nullptr);
 }
 
 std::optional<std::filesystem::path> GtkToolkit::downloadsDirectory() {

@@ -18,11 +18,10 @@ constexpr std::size_t kUndecidedLimit = 32;
 
 PageValue pageValueOf(JSCValue* value) {
     if (value == nullptr) return nullptr;
-    char* json = jsc_value_to_json(value, 0);
+    g_autofree char* json = jsc_value_to_json(value, 0);
     if (json == nullptr) return nullptr; // undefined, a function: nothing JSON can carry
     boost::system::error_code ec;
     PageValue parsed = boost::json::parse(json, ec);
-    g_free(json);
     if (ec) return nullptr;
     return parsed;
 }
@@ -33,7 +32,7 @@ GtkShellWebView::GtkShellWebView(GtkToolkit& toolkit, const WebViewSettings& set
     : toolkit_(toolkit), handlerName_(settings.scriptMessageHandlerName) {
     contentManager_ = webkit_user_content_manager_new();
     const UserScript& script = settings.userScript;
-    WebKitUserScript* userScript =
+    g_autoptr(WebKitUserScript) userScript =
         webkit_user_script_new(script.source.c_str(),
                                script.forMainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
                                                        : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
@@ -41,7 +40,6 @@ GtkShellWebView::GtkShellWebView(GtkToolkit& toolkit, const WebViewSettings& set
                                                       : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
                                nullptr, nullptr);
     webkit_user_content_manager_add_script(contentManager_, userScript);
-    webkit_user_script_unref(userScript);
     if (!handlerName_.empty()) {
         const std::string signal = "script-message-received::" + handlerName_;
         g_signal_connect(contentManager_, signal.c_str(), G_CALLBACK(onScriptMessage), this);
@@ -49,11 +47,10 @@ GtkShellWebView::GtkShellWebView(GtkToolkit& toolkit, const WebViewSettings& set
             contentManager_, handlerName_.c_str());
     }
 
-    WebKitSettings* webSettings = webkit_settings_new();
+    g_autoptr(WebKitSettings) webSettings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(webSettings, settings.inspectable);
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager",
                                          contentManager_, "settings", webSettings, nullptr));
-    g_object_unref(webSettings);
     g_object_ref_sink(view_);
     g_object_set_data(G_OBJECT(view_), kWrapperKey, this);
     gtk_widget_set_size_request(GTK_WIDGET(view_), -1, -1);

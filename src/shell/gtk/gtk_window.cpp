@@ -115,11 +115,10 @@ std::shared_ptr<GtkShellWindow> GtkShellWindow::make(GtkToolkit& toolkit,
     std::shared_ptr<GtkShellWindow> made(new GtkShellWindow(toolkit, window, webView));
     made->webView_->setWindow(made);
 
-    GtkAccelGroup* accelerators = gtk_accel_group_new();
+    g_autoptr(GtkAccelGroup) accelerators = gtk_accel_group_new();
     gtk_window_add_accel_group(made->gtkWindow(), accelerators);
     GtkWidget* menuBar = buildMenuBar(toolkit, made, accelerators);
     made->menuBar_ = menuBar;
-    g_object_unref(accelerators);
 
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(column), menuBar, FALSE, FALSE, 0);

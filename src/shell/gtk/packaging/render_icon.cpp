@@ -12,14 +12,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int size = std::atoi(argv[2]);
-    GError* error = nullptr;
-    GdkPixbuf* icon = gdk_pixbuf_new_from_file_at_size(argv[1], size, size, &error);
-    if (icon != nullptr && gdk_pixbuf_save(icon, argv[3], "png", &error, nullptr)) {
-        g_object_unref(icon);
-        return 0;
-    }
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GdkPixbuf) icon = gdk_pixbuf_new_from_file_at_size(argv[1], size, size, &error);
+    if (icon != nullptr && gdk_pixbuf_save(icon, argv[3], "png", &error, nullptr)) return 0;
     std::fprintf(stderr, "%s: %s\n", argv[0], error != nullptr ? error->message : "failed");
-    if (error != nullptr) g_error_free(error);
-    if (icon != nullptr) g_object_unref(icon);
     return 1;
 }
