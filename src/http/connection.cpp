@@ -117,7 +117,7 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
             }
             break;
         }
-        if (lengthUnknowable(parser) ||
+        if (lengthUnknowable(parser) || parser.hostRepeated() ||
             !acceptableTarget(parser.get().method(), parser.get().target())) {
             co_await writeRefusal(stream.socket(), bhttp::status::bad_request);
             unreadInput = true;

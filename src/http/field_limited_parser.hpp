@@ -18,6 +18,9 @@ class FieldLimitedParser : public bhttp::parser<isRequest, bhttp::empty_body> {
     // holding one number, so that the field can be passed on as it stands. Known
     // from the parse itself, which spares a lookup per message.
     bool lengthFieldPlain() const { return lengthFields_ == 1 && !lengthList_; }
+    // More than one Host field: which one names the target is anybody's guess, and
+    // the rules that read the first would be fooled by a back-end that reads another.
+    bool hostRepeated() const { return hostFields_ > 1; }
 
   private:
     // What Beast itself can store: the length plus two more bytes in 16 bits.
@@ -29,6 +32,7 @@ class FieldLimitedParser : public bhttp::parser<isRequest, bhttp::empty_body> {
             ec = bhttp::error::header_limit;
             return;
         }
+        if (name == bhttp::field::host) ++hostFields_;
         if (name == bhttp::field::content_length) {
             ++lengthFields_;
             lengthList_ = lengthList_ || value.find(',') != beast::string_view::npos;
@@ -37,6 +41,7 @@ class FieldLimitedParser : public bhttp::parser<isRequest, bhttp::empty_body> {
     }
 
     unsigned lengthFields_ = 0;
+    unsigned hostFields_ = 0;
     bool lengthList_ = false;
 };
 

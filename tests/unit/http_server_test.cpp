@@ -97,6 +97,7 @@ TEST_F(ServerTest, RefusesMalformedRequestsAndCloses) {
         {"GET http://h/a#b HTTP/1.1\r\nHost: h\r\n\r\n", 400},
         {"GET ftp://h/a HTTP/1.1\r\nHost: h\r\n\r\n", 400},
         {"GET /a\x01b HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: evil.example\r\n\r\n", 400},
     };
     for (const auto& [request, status] : cases) {
         // Named captures: clang 14 cannot capture structured bindings implicitly.
