@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up this machine, builds the launcher and its tests, and runs them: first a
 # plain debug build, then one with the address and undefined-behaviour sanitizers.
-# With VYN_TEST_FUZZ=1, a short run of every fuzz target follows (scripts/fuzz.sh):
-# about 7 more minutes on two idle cores, most of it the fuzz build.
+# Then a short, bounded run of every fuzz target (scripts/fuzz.sh): about 7 more
+# minutes on two idle cores, most of it the fuzz build; VYN_TEST_FUZZ=0 leaves it out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
@@ -16,6 +16,6 @@ for preset in dev asan; do
   ctest --preset "$preset" -j "$jobs" --timeout 300
 done
 
-if [[ "${VYN_TEST_FUZZ:-0}" == 1 ]]; then
+if [[ "${VYN_TEST_FUZZ:-1}" == 1 ]]; then
   scripts/fuzz.sh
 fi
