@@ -227,8 +227,8 @@ asio::awaitable<RelayResult> relayAnswer(Exchange& ex, BackendConnection& backen
     if (result == RelayResult::backendFailed && !writer.headerSent()) {
         // Nothing of the answer has gone out (its first chunk was malformed, say),
         // so the client can still be told.
-        co_await writeAnswer(ex, bhttp::response<bhttp::string_body>{
-                                     bhttp::status::bad_gateway, ex.header().version()});
+        co_await writeAnswer(ex, bhttp::response<bhttp::string_body>{bhttp::status::bad_gateway,
+                                                                     ex.header().version()});
     }
     co_return result;
 }

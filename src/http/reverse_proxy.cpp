@@ -121,7 +121,8 @@ asio::awaitable<void> ReverseProxy::State::forward(Exchange& ex) const {
     ClientWatch watch{ex.stream.socket()};
     std::optional<AnswerParser> parser;
 
-    auto backend = pool.take(asio::query(ex.stream.socket().get_executor(), asio::execution::context));
+    auto backend =
+        pool.take(asio::query(ex.stream.socket().get_executor(), asio::execution::context));
     bool reused = backend != nullptr;
     for (;;) {
         if (!backend) {

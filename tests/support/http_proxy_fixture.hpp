@@ -24,7 +24,8 @@ class ProxyFixture : public ::testing::Test {
         tcp::acceptor acceptor(threads.context(),
                                tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
         http::Handler serve = [p = proxy.get()](http::Exchange& ex) { return p->serve(ex); };
-        if (handler) serve = [p = proxy.get(), h = handler](http::Exchange& ex) { return h(ex, *p); };
+        if (handler)
+            serve = [p = proxy.get(), h = handler](http::Exchange& ex) { return h(ex, *p); };
         server = std::make_unique<http::Server>(
             std::move(acceptor), std::move(serve),
             http::ServerOptions{.loops = oneLoop ? std::vector{threads.executors().front()}

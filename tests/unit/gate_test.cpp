@@ -26,7 +26,7 @@ TEST(IsLoopback, ByRemoteAddressText) {
         {"[::ffff:10.0.0.1]:80", false},
         {"localhost:80", false},       // names are not addresses
         {"127.000.000.001:80", false}, // leading zeros are not dotted decimal
-        {"[127.0.0.1]:80", true},  // brackets are allowed around any host
+        {"[127.0.0.1]:80", true},      // brackets are allowed around any host
         {"", false},
     };
     for (const auto& [address, expected] : cases)
@@ -111,7 +111,10 @@ TEST(Director, StampsTokenAndLocalityAndDropsClientCopies) {
         {"underscore look-alikes",
          "10.0.0.9",
          false,
-         {{"X_VYN_Local", "1"}, {"X-VYN_Key-OK", "1"}, {"x_vyn_launch", "0123"}, {"X_VYN_Other", "k"}},
+         {{"X_VYN_Local", "1"},
+          {"X-VYN_Key-OK", "1"},
+          {"x_vyn_launch", "0123"},
+          {"X_VYN_Other", "k"}},
          nullptr,
          nullptr},
     };
@@ -163,23 +166,33 @@ TEST(CrossSite, RefusesOnlyWhatAnotherSiteCouldUseToActAsThisComputer) {
     const Case cases[] = {
         {"POST /api/x HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nOrigin: https://evil.example\r\n", true},
         {"POST /api/x HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nOrigin: null\r\n", true},
-        {"POST /api/x HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nOrigin: http://127.0.0.1:47901\r\n", true},
+        {"POST /api/x HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nOrigin: http://127.0.0.1:47901\r\n",
+         true},
         {"POST /api/x HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nOrigin: http://127.0.0.1:47900\r\n"
-         "Origin: https://evil.example\r\n", true},
+         "Origin: https://evil.example\r\n",
+         true},
         {"PUT /api/x HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nSec-Fetch-Site: cross-site\r\n", true},
-        {"GET /ws HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
-         "Origin: https://evil.example\r\n", true},
+        {"GET /ws HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nConnection: Upgrade\r\nUpgrade: "
+         "websocket\r\n"
+         "Origin: https://evil.example\r\n",
+         true},
         {"POST /api/x HTTP/1.0\r\nOrigin: http://127.0.0.1:47900\r\n", true}, // no Host
         // The application's own pages, a phone's, and plain navigation from elsewhere.
-        {"POST /api/x HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nOrigin: http://127.0.0.1:47900\r\n", false},
-        {"POST /api/x HTTP/1.1\r\nHost: LOCALHOST:47900\r\nOrigin: http://localhost:47900\r\n", false},
-        {"POST /x HTTP/1.1\r\nHost: 192.168.1.20:47901\r\nOrigin: http://192.168.1.20:47901\r\n", false},
-        {"GET /ws HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
-         "Origin: http://127.0.0.1:47900\r\n", false},
+        {"POST /api/x HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nOrigin: http://127.0.0.1:47900\r\n",
+         false},
+        {"POST /api/x HTTP/1.1\r\nHost: LOCALHOST:47900\r\nOrigin: http://localhost:47900\r\n",
+         false},
+        {"POST /x HTTP/1.1\r\nHost: 192.168.1.20:47901\r\nOrigin: http://192.168.1.20:47901\r\n",
+         false},
+        {"GET /ws HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nConnection: Upgrade\r\nUpgrade: "
+         "websocket\r\n"
+         "Origin: http://127.0.0.1:47900\r\n",
+         false},
         {"POST /api/x HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nSec-Fetch-Site: same-origin\r\n", false},
         {"POST /api/x HTTP/1.1\r\nHost: 127.0.0.1:47900\r\n", false}, // not from a browser
         {"GET /invoices HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nOrigin: https://evil.example\r\n"
-         "Sec-Fetch-Site: cross-site\r\n", false},
+         "Sec-Fetch-Site: cross-site\r\n",
+         false},
         {"HEAD / HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nSec-Fetch-Site: cross-site\r\n", false},
         {"OPTIONS / HTTP/1.1\r\nHost: 127.0.0.1:47900\r\nOrigin: https://evil.example\r\n", false},
     };

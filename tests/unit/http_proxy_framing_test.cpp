@@ -47,14 +47,16 @@ TEST_F(ProxyFraming, NothingTheClientListsInConnectionChangesTheFramingOrHost) {
     const Case cases[] = {
         {"Connection: Content-Length",
          "POST /img/a HTTP/1.1\r\nHost: app.test\r\nConnection: Content-Length\r\n"
-         "Content-Length: " + length + "\r\n\r\n" + kSmuggled,
+         "Content-Length: " +
+             length + "\r\n\r\n" + kSmuggled,
          kSmuggled},
         {"Connection: Transfer-Encoding",
          "POST /img/a HTTP/1.1\r\nHost: app.test\r\nConnection: Transfer-Encoding\r\n"
          "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
          "abc"},
-        {"a list of one length", "POST /img/a HTTP/1.1\r\nHost: app.test\r\n"
-                                 "Content-Length: 3, 3\r\n\r\nabc",
+        {"a list of one length",
+         "POST /img/a HTTP/1.1\r\nHost: app.test\r\n"
+         "Content-Length: 3, 3\r\n\r\nabc",
          "abc"},
         {"Connection: Host",
          "POST /img/a HTTP/1.1\r\nHost: app.test\r\nConnection: Host\r\nContent-Length: 3\r\n\r\n"
@@ -150,7 +152,8 @@ TEST_F(ProxyFraming, BytesBeyondAnAnswerNeverBecomeTheAnswerToALaterRequest) {
 TEST_F(ProxyFraming, AnAnswerThatCannotBeRelayedGets502WhenNothingHasGoneOut) {
     startProxy();
     const std::string answers[] = {
-        "HTTP/1.1 200 OK\r\nX-Big: " + std::string(70 * 1024, 'x') + "\r\nContent-Length: 0\r\n\r\n",
+        "HTTP/1.1 200 OK\r\nX-Big: " + std::string(70 * 1024, 'x') +
+            "\r\nContent-Length: 0\r\n\r\n",
         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n",
     };
     for (const auto& answer : answers) {
@@ -177,8 +180,9 @@ TEST_F(ProxyFraming, TheTrailerOfABodyReadBeforeForwardingIsNoHeader) {
     run([&]() -> asio::awaitable<void> {
         auto client = co_await test::connectTo(proxyAddress());
         beast::flat_buffer clientBuffer, buffer;
-        co_await test::sendRaw(client, "POST /r HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n"
-                                       "\r\n3\r\nabc\r\n0\r\nX-VYN-Key-OK: 1\r\nX-Late: 1\r\n\r\n");
+        co_await test::sendRaw(client,
+                               "POST /r HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n"
+                               "\r\n3\r\nabc\r\n0\r\nX-VYN-Key-OK: 1\r\nX-Late: 1\r\n\r\n");
         auto upstream = co_await backend.accept();
         auto seen = co_await test::receiveRequest(upstream, buffer);
         EXPECT_EQ(seen.body(), "abc");
