@@ -8,6 +8,8 @@
 #include "lan/lan_gate.hpp"
 #include "lan/lan_state.hpp"
 #include "lan/pairing_cookie.hpp"
+#include "lan/setup_lan.hpp"
+#include "reset/reset_local.hpp"
 
 #include <boost/beast/http/rfc7230.hpp>
 #include <boost/url/parse.hpp>
@@ -619,7 +621,8 @@ GateRig::GateRig(BackendScript script) : state_(std::make_unique<State>(std::mov
         const std::lock_guard guard(lan.lock);
         lan.settings.enabled = false;
     }
-    s.router = gate("http://127.0.0.1:" + std::to_string(backendPort));
+    s.router = gate("http://127.0.0.1:" + std::to_string(backendPort),
+                    GateHandlers{.resetLocal = resetLocal, .phoneAccess = setupLAN});
     {
         const std::lock_guard guard(lan.lock);
         if (lan.listener) {

@@ -1,3 +1,5 @@
-#include "core/startup.hpp"
+#include "app/startup.hpp"
 
-int main(int argc, char** argv) { return vyn::launcherMain(argc, argv); }
+int main(int argc, char** argv) {
+    return vyn::launcherMain(argc, argv);
+}

@@ -5,6 +5,7 @@
 #include "core/backend_supervisor.hpp"
 #include "core/token.hpp"
 #include "http/client.hpp"
+#include "http/launch_headers.hpp"
 
 #include <thread>
 
@@ -17,7 +18,7 @@ constexpr std::chrono::milliseconds kReadyPause{150};
 http::ClientRequest readinessRequest(const std::string& backendBaseURL) {
     http::ClientRequest request;
     request.url = backendBaseURL + "/api/state";
-    request.headers = {{"X-VYN-Launch", launchToken()}};
+    request.headers = {{std::string(http::kLaunchHeader), launchToken()}};
     request.timeLimit = kRequestLimit;
     request.maxBodyBytes = 0; // only the header matters
     return request;

@@ -1,8 +1,8 @@
 #include "gate/director.hpp"
 
 #include "core/token.hpp"
-#include "gate/is_loopback.hpp"
-#include "gate/launch_headers.hpp"
+#include "http/is_loopback.hpp"
+#include "http/launch_headers.hpp"
 
 #include <algorithm>
 #include <array>
@@ -24,7 +24,8 @@ bool sameFoldedName(std::string_view a, std::string_view b) {
 } // namespace
 
 bool nameLooksLikeStamp(std::string_view name) {
-    static constexpr std::array kStamps{kLaunchHeader, kLocalHeader, kKeyOkHeader};
+    static constexpr std::array kStamps{http::kLaunchHeader, http::kLocalHeader,
+                                        http::kKeyOkHeader};
     return std::any_of(kStamps.begin(), kStamps.end(),
                        [name](std::string_view stamp) { return sameFoldedName(name, stamp); });
 }
@@ -38,9 +39,9 @@ void director(bhttp::request_header<>& outgoing, const http::Exchange& incoming)
         else
             ++it;
     }
-    outgoing.set(kLaunchHeader, launchToken());
-    if (isLoopback(incoming)) outgoing.set(kLocalHeader, "1");
-    if (incoming.context.keyVerified) outgoing.set(kKeyOkHeader, "1");
+    outgoing.set(http::kLaunchHeader, launchToken());
+    if (http::isLoopback(incoming)) outgoing.set(http::kLocalHeader, "1");
+    if (incoming.context.keyVerified) outgoing.set(http::kKeyOkHeader, "1");
 }
 
 } // namespace vyn

@@ -1,16 +1,14 @@
 #include "gate/gate.hpp"
 
-#include "gate/cross_site.hpp"
 #include "gate/director.hpp"
 #include "gate/host_guard.hpp"
-#include "gate/is_loopback.hpp"
 #include "gate/ping_route.hpp"
 #include "http/answers.hpp"
+#include "http/cross_site.hpp"
+#include "http/is_loopback.hpp"
 #include "http/reverse_proxy.hpp"
 #include "http/route_table.hpp"
 #include "http/target_path.hpp"
-#include "lan/setup_lan.hpp"
-#include "reset/reset_local.hpp"
 
 #include <boost/url/parse.hpp>
 
@@ -32,16 +30,17 @@ tcp::endpoint endpointOf(std::string_view baseURL) {
 struct Gate {
     http::ReverseProxy proxy;
     http::RouteTable routes;
+    GateHandlers handlers;
 
     asio::awaitable<void> route(http::Exchange& ex) const {
         const auto host = ex.header()[bhttp::field::host];
-        if (isLoopback(ex) && ex.header().count(bhttp::field::host) != 0 &&
+        if (http::isLoopback(ex) && ex.header().count(bhttp::field::host) != 0 &&
             !hostNamesThisComputer(host)) {
             ex.keepAlive = false;
             co_await http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
             co_return;
         }
-        if (crossSiteRequest(ex.header(), ex.parser.upgrade())) {
+        if (http::crossSiteRequest(ex.header(), ex.parser.upgrade())) {
             co_await http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
             co_return;
         }
@@ -53,28 +52,28 @@ struct Gate {
         }
         if (path->starts_with("/__")) {
             co_await routes.serve(ex);
-        } else if (*path == kResetPath && ex.header().method() == bhttp::verb::post) {
-            co_await serveReset(ex);
+        } else if (*path == kResetPath && ex.header().method() == bhttp::verb::post &&
+                   handlers.resetLocal) {
+            co_await handlers.resetLocal(ex, proxy);
         } else {
             co_await proxy.serve(ex);
         }
     }
-
-    asio::awaitable<void> serveReset(http::Exchange& ex) const { co_await resetLocal(ex, proxy); }
 };
 
 } // namespace
 
-http::Handler gate(std::string_view backendBaseURL) {
+http::Handler gate(std::string_view backendBaseURL, GateHandlers handlers) {
     auto g = std::make_shared<Gate>(Gate{
         http::ReverseProxy{endpointOf(backendBaseURL), director},
         http::RouteTable{},
+        std::move(handlers),
     });
     g->routes.handle("/__ping", ping);
     http::Handler router = [g](http::Exchange& ex) { return g->route(ex); };
     // Last: phone access registers /__lan and serves this same router behind its
     // pairing gate.
-    setupLAN(g->routes, router);
+    if (g->handlers.phoneAccess) g->handlers.phoneAccess(g->routes, router);
     return router;
 }
 

@@ -1,9 +1,9 @@
 #include "lan/lan_control.hpp"
 
+#include "base/html_safe_json.hpp"
 #include "core/token.hpp"
-#include "gate/html_safe_json.hpp"
-#include "gate/is_loopback.hpp"
 #include "http/answers.hpp"
+#include "http/is_loopback.hpp"
 #include "http/request_body.hpp"
 #include "lan/json_members.hpp"
 #include "lan/lan_listener.hpp"
@@ -90,7 +90,7 @@ void applyControlRequest(const ControlRequest& change) {
 }
 
 asio::awaitable<void> serveLanControl(http::Exchange& ex) {
-    if (!isLoopback(ex)) {
+    if (!http::isLoopback(ex)) {
         co_await http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
         co_return;
     }
@@ -106,7 +106,7 @@ asio::awaitable<void> serveLanControl(http::Exchange& ex) {
     }
     std::string status = co_await offload([change] {
         if (change) applyControlRequest(*change);
-        return htmlSafeJson(lanStatus()) + "\n";
+        return base::htmlSafeJson(lanStatus()) + "\n";
     });
     bhttp::response<bhttp::string_body> res{bhttp::status::ok, ex.header().version()};
     res.set(bhttp::field::content_type, "application/json");

@@ -1,8 +1,8 @@
 #include "lan/lan_gate.hpp"
 
-#include "gate/cross_site.hpp"
-#include "gate/is_loopback.hpp"
 #include "http/answers.hpp"
+#include "http/cross_site.hpp"
+#include "http/is_loopback.hpp"
 #include "http/target_path.hpp"
 #include "lan/lan_state.hpp"
 #include "lan/pairing_cookie.hpp"
@@ -78,13 +78,13 @@ asio::awaitable<void> pairingGate(std::shared_ptr<const GateParts> parts, http::
     const http::Handler* inner = &parts->inner;
     // This computer's own callers go straight on; the gate router's own checks
     // (the rebinding guard among them) still apply to them there.
-    if (isLoopback(ex)) {
+    if (http::isLoopback(ex)) {
         co_await (*inner)(ex);
         co_return;
     }
     // Refused before pairing has a say: a page elsewhere must not pair, nor act for,
     // a phone whose browser it runs in.
-    if (crossSiteRequest(ex.header(), ex.parser.upgrade())) {
+    if (http::crossSiteRequest(ex.header(), ex.parser.upgrade())) {
         co_await http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
         co_return;
     }

@@ -2,9 +2,9 @@
 
 #include "core/journal.hpp"
 #include "core/messages.hpp"
-#include "gate/is_loopback.hpp"
-#include "gate/json_error.hpp"
 #include "http/answers.hpp"
+#include "http/is_loopback.hpp"
+#include "http/json_error.hpp"
 #include "reset/key_check_pool.hpp"
 #include "reset/offered_key.hpp"
 
@@ -25,14 +25,14 @@ asio::awaitable<void> waitAfterWrongKey() {
 } // namespace
 
 asio::awaitable<void> resetLocal(http::Exchange& ex, const http::ReverseProxy& proxy) {
-    if (!isLoopback(ex)) {
-        co_await jsonError(ex, 403, message("reset_local_only"));
+    if (!http::isLoopback(ex)) {
+        co_await http::jsonError(ex, 403, message("reset_local_only"));
         co_return;
     }
 
     auto body = co_await http::readBody(ex, kResetBodyLimit);
     if (!body) {
-        co_await jsonError(ex, 400, "Bad request");
+        co_await http::jsonError(ex, 400, "Bad request");
         co_return;
     }
 
@@ -47,7 +47,7 @@ asio::awaitable<void> resetLocal(http::Exchange& ex, const http::ReverseProxy& p
 
     co_await waitAfterWrongKey();
     logLine("local password reset: wrong key");
-    co_await jsonError(ex, 403, message("reset_bad_key"));
+    co_await http::jsonError(ex, 403, message("reset_bad_key"));
 }
 
 } // namespace vyn

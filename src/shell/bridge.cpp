@@ -1,5 +1,5 @@
 // The native bridge functions that the launcher core calls, on the selected toolkit.
-#include "core/bridge.h"
+#include "shell/bridge.h"
 
 #include "shell/run_shell.hpp"
 #include "shell/shared_toolkit.hpp"

@@ -2,8 +2,8 @@
 // client in a network namespace of the test's own, over a veth pair, reaching a
 // server on the host side of the pair whose handler is resetLocal.
 #include "core/messages.hpp"
-#include "gate/json_error.hpp"
 #include "http/io_threads.hpp"
+#include "http/json_error.hpp"
 #include "http/reverse_proxy.hpp"
 #include "http/server.hpp"
 #include "lan_device.hpp"
@@ -131,7 +131,7 @@ TEST_F(ResetFromTheNetwork, IsRefusedAtOnceWithoutReadingOrJournalling) {
         ASSERT_TRUE(answer) << "body of " << body.size() << " bytes";
         EXPECT_EQ(answer->response.result_int(), 403);
         EXPECT_EQ(answer->response[bhttp::field::content_type], "application/json");
-        EXPECT_EQ(answer->response.body(), jsonErrorBody(message("reset_local_only")));
+        EXPECT_EQ(answer->response.body(), http::jsonErrorBody(message("reset_local_only")));
         // No wrong-key wait for a caller that may not ask at all.
         EXPECT_LT(answer->took, 900ms);
     }

@@ -1,5 +1,5 @@
+#include "app/startup.hpp"
 #include "core/messages.hpp"
-#include "core/startup.hpp"
 
 #include "core_test_env.hpp"
 

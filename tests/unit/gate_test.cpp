@@ -1,9 +1,9 @@
 #include "core/token.hpp"
-#include "gate/cross_site.hpp"
 #include "gate/director.hpp"
 #include "gate/host_guard.hpp"
-#include "gate/is_loopback.hpp"
-#include "gate/json_error.hpp"
+#include "http/cross_site.hpp"
+#include "http/is_loopback.hpp"
+#include "http/json_error.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,23 +30,23 @@ TEST(IsLoopback, ByRemoteAddressText) {
         {"", false},
     };
     for (const auto& [address, expected] : cases)
-        EXPECT_EQ(isLoopbackAddress(address), expected) << address;
+        EXPECT_EQ(http::isLoopbackAddress(address), expected) << address;
 }
 
 TEST(IsLoopback, ByEndpoint) {
     using asio::ip::make_address;
-    EXPECT_TRUE(isLoopback(tcp::endpoint(make_address("127.0.0.1"), 1)));
-    EXPECT_TRUE(isLoopback(tcp::endpoint(make_address("::ffff:127.0.0.2"), 1)));
-    EXPECT_TRUE(isLoopback(tcp::endpoint(make_address("::1"), 1)));
-    EXPECT_FALSE(isLoopback(tcp::endpoint(make_address("10.231.0.2"), 1)));
-    EXPECT_FALSE(isLoopback(tcp::endpoint(make_address("::ffff:10.231.0.2"), 1)));
+    EXPECT_TRUE(http::isLoopback(tcp::endpoint(make_address("127.0.0.1"), 1)));
+    EXPECT_TRUE(http::isLoopback(tcp::endpoint(make_address("::ffff:127.0.0.2"), 1)));
+    EXPECT_TRUE(http::isLoopback(tcp::endpoint(make_address("::1"), 1)));
+    EXPECT_FALSE(http::isLoopback(tcp::endpoint(make_address("10.231.0.2"), 1)));
+    EXPECT_FALSE(http::isLoopback(tcp::endpoint(make_address("::ffff:10.231.0.2"), 1)));
 }
 
 TEST(JsonError, EscapesMarkupAndEndsWithNewline) {
-    EXPECT_EQ(jsonErrorBody("Bad request"), "{\"error\":\"Bad request\"}\n");
-    EXPECT_EQ(jsonErrorBody("<a href=\"x\">&</a>"),
+    EXPECT_EQ(http::jsonErrorBody("Bad request"), "{\"error\":\"Bad request\"}\n");
+    EXPECT_EQ(http::jsonErrorBody("<a href=\"x\">&</a>"),
               "{\"error\":\"\\u003ca href=\\\"x\\\"\\u003e\\u0026\\u003c/a\\u003e\"}\n");
-    EXPECT_EQ(jsonErrorBody("ț\u2028"), "{\"error\":\"ț\\u2028\"}\n");
+    EXPECT_EQ(http::jsonErrorBody("ț\u2028"), "{\"error\":\"ț\\u2028\"}\n");
 }
 
 TEST(HostGuard, AcceptsOnlyNamesOfThisComputer) {
@@ -202,7 +202,7 @@ TEST(CrossSite, RefusesOnlyWhatAnotherSiteCouldUseToActAsThisComputer) {
         const std::string text = std::string(c.request) + "\r\n";
         parser.put(asio::buffer(text), ec);
         ASSERT_FALSE(ec) << c.request;
-        EXPECT_EQ(crossSiteRequest(parser.get(), parser.upgrade()), c.refused) << c.request;
+        EXPECT_EQ(http::crossSiteRequest(parser.get(), parser.upgrade()), c.refused) << c.request;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "gate/html_safe_json.hpp"
+#include "base/html_safe_json.hpp"
 #include "lan/lan_control.hpp"
 #include "lan/lan_listener.hpp"
 #include "lan/lan_port.hpp"
@@ -45,15 +45,15 @@ TEST(ControlRequest, AppliesMembersOfTheFirstCompleteObject) {
 TEST(LanStatus, FiveMembersInOrderWithNullWithoutLinks) {
     const std::string token = "0123456789abcdef0123456789abcdef";
     EXPECT_EQ(
-        htmlSafeJson(statusObject({false, "", "Ana's <Mac>", 0, token, {"192.168.1.20"}})),
+        base::htmlSafeJson(statusObject({false, "", "Ana's <Mac>", 0, token, {"192.168.1.20"}})),
         R"({"enabled":false,"error":"","machine":"Ana's \u003cMac\u003e","port":0,"urls":null})");
-    EXPECT_EQ(htmlSafeJson(statusObject({true, "", "m", 47901, token, {}})),
+    EXPECT_EQ(base::htmlSafeJson(statusObject({true, "", "m", 47901, token, {}})),
               R"({"enabled":true,"error":"","machine":"m","port":47901,"urls":null})");
-    EXPECT_EQ(
-        htmlSafeJson(statusObject({true, "", "m", 47901, token, {"192.168.1.20", "10.0.0.5"}})),
-        R"({"enabled":true,"error":"","machine":"m","port":47901,"urls":[)"
-        R"("http://192.168.1.20:47901/pair?t=0123456789abcdef0123456789abcdef",)"
-        R"("http://10.0.0.5:47901/pair?t=0123456789abcdef0123456789abcdef"]})");
+    EXPECT_EQ(base::htmlSafeJson(
+                  statusObject({true, "", "m", 47901, token, {"192.168.1.20", "10.0.0.5"}})),
+              R"({"enabled":true,"error":"","machine":"m","port":47901,"urls":[)"
+              R"("http://192.168.1.20:47901/pair?t=0123456789abcdef0123456789abcdef",)"
+              R"("http://10.0.0.5:47901/pair?t=0123456789abcdef0123456789abcdef"]})");
 }
 
 TEST(LanPort, ReadsADecimalIntegerFromTheStart) {

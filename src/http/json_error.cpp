@@ -1,16 +1,16 @@
-#include "gate/json_error.hpp"
+#include "http/json_error.hpp"
 
-#include "gate/html_safe_json.hpp"
+#include "base/html_safe_json.hpp"
 #include "http/answers.hpp"
 
 #include <boost/json/object.hpp>
 
-namespace vyn {
+namespace vyn::http {
 
 std::string jsonErrorBody(std::string_view message) {
     boost::json::object body;
     body["error"] = message;
-    return htmlSafeJson(body) + "\n";
+    return base::htmlSafeJson(body) + "\n";
 }
 
 asio::awaitable<void> jsonError(http::Exchange& ex, unsigned status, std::string_view message) {
@@ -21,4 +21,4 @@ asio::awaitable<void> jsonError(http::Exchange& ex, unsigned status, std::string
     co_await http::writeAnswer(ex, std::move(res));
 }
 
-} // namespace vyn
+} // namespace vyn::http

@@ -3,8 +3,8 @@
 
 #include <string>
 
-namespace vyn {
+namespace vyn::base {
 // Compact JSON with <, > and & written as \u003c, \u003e and \u0026, so that an
 // answer can never be read as markup.
 std::string htmlSafeJson(const boost::json::value& value);
-} // namespace vyn
+} // namespace vyn::base

@@ -1,10 +1,10 @@
-#include "gate/cross_site.hpp"
+#include "http/cross_site.hpp"
 
 #include "http/proxy_headers.hpp"
 
 #include <string>
 
-namespace vyn {
+namespace vyn::http {
 namespace {
 
 bool canChangeSomething(const bhttp::request_header<>& header, bool upgrade) {
@@ -36,4 +36,4 @@ bool crossSiteRequest(const bhttp::request_header<>& header, bool upgrade) {
     return beast::iequals(header["Sec-Fetch-Site"], "cross-site");
 }
 
-} // namespace vyn
+} // namespace vyn::http

@@ -1,7 +1,7 @@
 #pragma once
 #include "http/beast.hpp"
 
-namespace vyn {
+namespace vyn::http {
 // Whether a request comes from a page of another site and could change something:
 // a method other than GET, HEAD or OPTIONS, or a WebSocket upgrade, whose Origin is
 // not the request's own ("http://" and its Host; "null" included), or which has no
@@ -10,4 +10,4 @@ namespace vyn {
 // must not borrow it. A link followed from another site (a plain GET) still passes.
 // `upgrade`: the request asks to switch protocols (the parser knows it).
 bool crossSiteRequest(const bhttp::request_header<>& header, bool upgrade);
-} // namespace vyn
+} // namespace vyn::http

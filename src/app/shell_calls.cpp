@@ -1,8 +1,8 @@
-#include "core/shell_calls.hpp"
+#include "app/shell_calls.hpp"
 
-#include "core/bridge.h"
 #include "core/supervisor.hpp"
 #include "core/version.hpp"
+#include "shell/bridge.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "gate/is_loopback.hpp"
+#include "http/is_loopback.hpp"
 
-namespace vyn {
+namespace vyn::http {
 namespace {
 
 // "host:port" or "[host]:port" into the host, refusing what a strict splitter refuses.
@@ -47,4 +47,4 @@ bool isLoopbackAddress(std::string_view remoteAddress) {
     return isLoopback(tcp::endpoint(addr, 0));
 }
 
-} // namespace vyn
+} // namespace vyn::http

@@ -1,8 +1,8 @@
-#include "gate/html_safe_json.hpp"
+#include "base/html_safe_json.hpp"
 
 #include <boost/json/serialize.hpp>
 
-namespace vyn {
+namespace vyn::base {
 
 std::string htmlSafeJson(const boost::json::value& value) {
     // The serializer only emits these bytes inside strings, where an escape means
@@ -30,4 +30,4 @@ std::string htmlSafeJson(const boost::json::value& value) {
     return out;
 }
 
-} // namespace vyn
+} // namespace vyn::base

@@ -1,10 +1,11 @@
 // The start-up sequence. It runs on the thread that entered main(), which is the
 // process's main thread for good: the native shell needs exactly that thread, and
 // nothing here hands the sequence to another one.
-#include "core/startup.hpp"
+#include "app/startup.hpp"
 
+#include "app/front_gate.hpp"
+#include "app/shell_calls.hpp"
 #include "core/backend_supervisor.hpp"
-#include "core/bridge.h"
 #include "core/command_line.hpp"
 #include "core/descriptor_limit.hpp"
 #include "core/instance_lock.hpp"
@@ -12,13 +13,12 @@
 #include "core/journal.hpp"
 #include "core/messages.hpp"
 #include "core/public_listener.hpp"
-#include "core/shell_calls.hpp"
 #include "core/supervisor.hpp"
 #include "core/user_dir.hpp"
 #include "core/version.hpp"
-#include "gate/gate.hpp"
 #include "http/io_threads.hpp"
 #include "http/server.hpp"
+#include "shell/bridge.h"
 
 #include <unistd.h>
 
@@ -151,7 +151,7 @@ void runStartup(int argc, char** argv) {
     }
 
     http::Server server(
-        std::move(*listener), gate(backendBaseURL),
+        std::move(*listener), frontGate(backendBaseURL),
         http::ServerOptions{.headerTimeout = kHeaderReadLimit, .loops = io.executors()});
     server.start();
     const std::string publicBaseURL = loopbackURL(publicPort);
