@@ -1,5 +1,4 @@
 // A kqueue holding the process's exit event: readable once that event is pending.
-#if defined(__APPLE__)
 #include "core/child_exit.hpp"
 
 #include <sys/event.h>
@@ -24,4 +23,3 @@ std::error_code childExitDescriptor(pid_t pid, int& fd) {
 }
 
 } // namespace vyn
-#endif

@@ -1,5 +1,4 @@
 // A pidfd: readable once the process has ended.
-#if defined(__linux__)
 #include "core/child_exit.hpp"
 
 #include <sys/syscall.h>
@@ -22,4 +21,3 @@ std::error_code childExitDescriptor(pid_t pid, int& fd) {
 }
 
 } // namespace vyn
-#endif

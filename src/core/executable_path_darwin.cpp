@@ -1,5 +1,4 @@
 // The executable's path as the loader reports it on macOS (possibly relative).
-#if defined(__APPLE__)
 #include "core/executable_path.hpp"
 
 #include <mach-o/dyld.h>
@@ -30,4 +29,3 @@ namespace {
 }
 
 } // namespace vyn
-#endif

@@ -1,5 +1,4 @@
 // The executable's path from /proc on Linux.
-#if defined(__linux__)
 #include "core/executable_path.hpp"
 
 #include <unistd.h>
@@ -27,4 +26,3 @@ namespace {
 }
 
 } // namespace vyn
-#endif

@@ -1,4 +1,4 @@
-// Systems without splice(2): the caller copies the body itself.
+// macOS has no splice(2): the caller copies the body itself.
 #include "http/body_splice.hpp"
 
 namespace vyn::http {
