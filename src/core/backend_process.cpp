@@ -1,10 +1,9 @@
 // Starting and stopping the back-end process.
+#include "base/process_spawn.hpp"
 #include "core/backend_launch.hpp"
 #include "core/build_platform.hpp"
 #include "core/journal.hpp"
-#include "core/lexical_path.hpp"
 #include "core/messages.hpp"
-#include "core/process_spawn.hpp"
 #include "core/resources_dir.hpp"
 #include "core/supervisor.hpp"
 #include "core/user_dir.hpp"
@@ -15,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 
 extern char** environ;
@@ -63,10 +63,10 @@ std::optional<std::string> startServer(int port, std::int64_t publicPort) {
     // it can't be opened the back-end runs with its output discarded. Owner only:
     // the back-end may print anything there.
     OwnedFd log;
-    log.fd = ::open(joinPath(folder, "server.log").c_str(),
+    log.fd = ::open((std::filesystem::path(folder) / "server.log").lexically_normal().c_str(),
                     O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 
-    SpawnRequest request;
+    base::SpawnRequest request;
     request.program = files.interpreter;
     request.arguments = backendArguments(files, port);
     request.workingDirectory = files.appFolder;
@@ -74,13 +74,13 @@ std::optional<std::string> startServer(int port, std::int64_t publicPort) {
     request.outputFd = log.fd;
 
     pid_t pid = 0;
-    if (const std::error_code error = spawnProcess(request, pid)) return error.message();
+    if (const std::error_code error = base::spawnProcess(request, pid)) return error.message();
 
     {
         const std::lock_guard<std::mutex> hold(backendLock);
         if (backendRetired) {
             ::kill(pid, SIGKILL);
-            reapInBackground(pid);
+            base::reapInBackground(pid);
             return std::string("the launcher is ending");
         }
         backendPid = pid;
@@ -97,7 +97,7 @@ void stopServer() {
     const std::lock_guard<std::mutex> hold(backendLock);
     if (backendPid == 0) return;
     ::kill(backendPid, SIGKILL);
-    reapInBackground(backendPid);
+    base::reapInBackground(backendPid);
     backendPid = 0;
     logLine("server oprit");
 }

@@ -1,5 +1,7 @@
 #include "core/token.hpp"
 
+#include "base/hex.hpp"
+
 #include <unistd.h>
 #if defined(__APPLE__)
 #include <sys/random.h> // getentropy
@@ -20,14 +22,7 @@ std::string newToken() {
         std::fputs("fatal: the secure random source failed\n", stderr);
         std::abort();
     }
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string token;
-    token.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        token.push_back(digits[b >> 4]);
-        token.push_back(digits[b & 0x0f]);
-    }
-    return token;
+    return base::lowerHex(bytes);
 }
 
 const std::string& launchToken() {

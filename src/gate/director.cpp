@@ -1,5 +1,6 @@
 #include "gate/director.hpp"
 
+#include "base/ascii_case.hpp"
 #include "core/token.hpp"
 #include "http/is_loopback.hpp"
 #include "http/launch_headers.hpp"
@@ -11,8 +12,7 @@ namespace vyn {
 namespace {
 
 char foldedNameChar(char c) {
-    if (c == '_') return '-';
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return c == '_' ? '-' : base::asciiLower(c);
 }
 
 bool sameFoldedName(std::string_view a, std::string_view b) {

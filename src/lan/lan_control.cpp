@@ -54,12 +54,12 @@ ControlRequest decodeControlRequest(std::string_view body) {
     const boost::json::value value = parser.release();
     if (!value.is_object()) return change;
     for (const auto& member : value.get_object()) {
-        if (sameNameIgnoringCase(member.key(), "enabled")) {
+        if (base::equalsIgnoringAsciiCase(member.key(), "enabled")) {
             if (member.value().is_bool())
                 change.enabled = member.value().get_bool();
             else if (member.value().is_null())
                 change.enabled.reset();
-        } else if (sameNameIgnoringCase(member.key(), "regenerate")) {
+        } else if (base::equalsIgnoringAsciiCase(member.key(), "regenerate")) {
             if (member.value().is_bool()) change.regenerate = member.value().get_bool();
         }
     }

@@ -1,14 +1,14 @@
 #include "lan/program_output.hpp"
 
+#include "base/process_spawn.hpp"
+
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
-
-extern char** environ;
 
 namespace vyn {
 namespace {
@@ -29,26 +29,21 @@ std::optional<std::string> programOutput(const std::vector<std::string>& argv) {
     if (argv.empty()) return std::nullopt;
     std::array<int, 2> pipeEnds{};
     if (::pipe(pipeEnds.data()) != 0) return std::nullopt;
-    // The read end must not leak into the child, or it would never see end of file.
+    // The child gets the write end as its stdout only (the spawner closes every other
+    // descriptor); the read end must not leak into other children, or they would
+    // hold it open.
     ::fcntl(pipeEnds[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(pipeEnds[1], F_SETFD, FD_CLOEXEC);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-
-    std::vector<char*> args;
-    for (const auto& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-
+    base::SpawnRequest request;
+    request.program = argv[0];
+    request.arguments = argv;
+    request.outputFd = pipeEnds[1];
+    request.errorsToOutput = false;
     pid_t child = 0;
-    const int spawned =
-        ::posix_spawn(&child, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const std::error_code spawned = base::spawnProcess(request, child);
     ::close(pipeEnds[1]);
-    if (spawned != 0) {
+    if (spawned) {
         ::close(pipeEnds[0]);
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "reset/key_verifier.hpp"
 
+#include "base/hex.hpp"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -10,36 +12,6 @@
 
 namespace vyn {
 namespace {
-
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-std::string lowerHex(std::span<const unsigned char> bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        out.push_back(kHexDigits[b >> 4]);
-        out.push_back(kHexDigits[b & 0x0f]);
-    }
-    return out;
-}
-
-int lowerHexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// Fills `out` exactly from lower-case hex; false on any other length or character.
-bool fromLowerHex(std::string_view hex, std::span<unsigned char> out) {
-    if (hex.size() != out.size() * 2) return false;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const int high = lowerHexDigit(hex[2 * i]);
-        const int low = lowerHexDigit(hex[2 * i + 1]);
-        if (high < 0 || low < 0) return false;
-        out[i] = static_cast<unsigned char>(high << 4 | low);
-    }
-    return true;
-}
 
 // Splits off the text up to the next '$'; nullopt when there is none.
 std::optional<std::string_view> takeField(std::string_view& rest) {
@@ -77,7 +49,7 @@ std::optional<KeyVerifier> parseKeyVerifier(std::string_view line) {
     if (iterations->empty() || error != std::errc{} || stop != end || verifier.iterations < 1) {
         return std::nullopt;
     }
-    if (!fromLowerHex(*salt, verifier.salt) || !fromLowerHex(rest, verifier.hash)) {
+    if (!base::fromLowerHex(*salt, verifier.salt) || !base::fromLowerHex(rest, verifier.hash)) {
         return std::nullopt;
     }
     return verifier;
@@ -85,7 +57,7 @@ std::optional<KeyVerifier> parseKeyVerifier(std::string_view line) {
 
 std::string formatKeyVerifier(const KeyVerifier& verifier) {
     return std::string(kVerifierPrefix) + std::to_string(verifier.iterations) + "$" +
-           lowerHex(verifier.salt) + "$" + lowerHex(verifier.hash);
+           base::lowerHex(verifier.salt) + "$" + base::lowerHex(verifier.hash);
 }
 
 std::optional<KeyVerifier> makeKeyVerifier(std::string_view normalised, int iterations) {

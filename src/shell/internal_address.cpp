@@ -1,6 +1,6 @@
 #include "shell/internal_address.hpp"
 
-#include "shell/ascii_case.hpp"
+#include "base/ascii_case.hpp"
 
 #include <boost/url/encode.hpp>
 #include <boost/url/parse.hpp>
@@ -17,7 +17,7 @@ namespace {
 namespace urls = boost::urls;
 
 AddressParts partsOf(const urls::url_view& url) {
-    AddressParts parts{asciiLowerCase(url.scheme()), std::nullopt};
+    AddressParts parts{base::asciiLowerCase(url.scheme()), std::nullopt};
     // After an authority the path is empty or starts with "/". Boost.URL 1.81 reads
     // "127.0.0.1.example.com" as the address 127.0.0.1 followed by a path without its "/"
     // (boostorg/url#755); a host read that way is not the real one, so it stays unknown.
@@ -63,7 +63,7 @@ std::optional<AddressParts> addressParts(std::string_view text) {
     const auto colon = text.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
     if (auto scheme = urls::parse_uri(text.substr(0, colon + 1)))
-        return AddressParts{asciiLowerCase(scheme->scheme()), std::nullopt};
+        return AddressParts{base::asciiLowerCase(scheme->scheme()), std::nullopt};
     return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #include "shell/navigation_policy.hpp"
 
-#include "shell/ascii_case.hpp"
+#include "base/ascii_case.hpp"
 #include "shell/internal_address.hpp"
 
 namespace vyn::shell {
@@ -25,7 +25,7 @@ PopUpDecision decidePopUp(const std::optional<std::string>& url) {
 
 NavigationPolicy decideNavigationResponse(const NavigationResponse& response) {
     if (response.isHTTP && response.contentDisposition) {
-        if (asciiLowerCase(*response.contentDisposition).starts_with("attachment"))
+        if (base::asciiLowerCase(*response.contentDisposition).starts_with("attachment"))
             return NavigationPolicy::download;
     }
     return response.canShowMIMEType ? NavigationPolicy::allow : NavigationPolicy::download;

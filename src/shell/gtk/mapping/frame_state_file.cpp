@@ -1,14 +1,12 @@
 #include "shell/gtk/mapping/frame_state_file.hpp"
 
+#include "base/file_io.hpp"
+
 #include <boost/json.hpp>
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace vyn::shell::gtk {
 namespace {
@@ -62,30 +60,15 @@ std::optional<Rect> parseFrameState(std::string_view text) {
 }
 
 std::optional<Rect> readFrameState(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return parseFrameState(text);
+    const auto text = base::readSmallFile(file);
+    if (!text) return std::nullopt;
+    return parseFrameState(*text);
 }
 
 void writeFrameState(const std::filesystem::path& file, const Rect& frame) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    // Written beside and renamed over, so a reader never sees half a file.
-    auto temporary = file;
-    temporary += ".new-" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        out << frameStateText(frame);
-        if (!out.flush()) {
-            out.close();
-            std::filesystem::remove(temporary, ec);
-            return;
-        }
-    }
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) std::filesystem::remove(temporary, ec);
+    (void)base::writeFileAtomically(file, frameStateText(frame));
 }
 
 } // namespace vyn::shell::gtk

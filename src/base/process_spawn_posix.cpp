@@ -1,6 +1,6 @@
 // Child processes through posix_spawn, with file actions for the working
 // directory and the standard descriptors.
-#include "core/process_spawn.hpp"
+#include "base/process_spawn.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <thread>
 
-namespace vyn {
+extern char** environ;
+
+namespace vyn::base {
 namespace {
 
 std::vector<char*> pointersTo(const std::vector<std::string>& strings) {
@@ -59,9 +61,14 @@ int describeChild(SpawnSetup& setup, const SpawnRequest& request) {
             return e;
         }
     }
-    if (int e = posix_spawn_file_actions_adddup2(actions, 1, 2)) return e;
-    if (int e = posix_spawn_file_actions_addchdir_np(actions, request.workingDirectory.c_str())) {
-        return e;
+    if (request.errorsToOutput) {
+        if (int e = posix_spawn_file_actions_adddup2(actions, 1, 2)) return e;
+    }
+    if (!request.workingDirectory.empty()) {
+        if (int e =
+                posix_spawn_file_actions_addchdir_np(actions, request.workingDirectory.c_str())) {
+            return e;
+        }
     }
     return closeOthers(actions, &setup.attributes);
 }
@@ -72,10 +79,11 @@ std::error_code spawnProcess(const SpawnRequest& request, pid_t& pid) {
     SpawnSetup setup;
     if (int e = describeChild(setup, request)) return {e, std::generic_category()};
     std::vector<char*> argv = pointersTo(request.arguments);
-    std::vector<char*> envp = pointersTo(request.environment);
+    std::vector<char*> envp;
+    if (request.environment) envp = pointersTo(*request.environment);
     pid_t child = 0;
     const int e = posix_spawn(&child, request.program.c_str(), &setup.actions, &setup.attributes,
-                              argv.data(), envp.data());
+                              argv.data(), request.environment ? envp.data() : environ);
     if (e != 0) return {e, std::generic_category()};
     pid = child;
     return {};
@@ -93,4 +101,4 @@ void reapInBackground(pid_t pid) {
     }
 }
 
-} // namespace vyn
+} // namespace vyn::base
