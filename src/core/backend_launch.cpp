@@ -1,15 +1,22 @@
 #include "core/backend_launch.hpp"
 
-#include "core/lexical_path.hpp"
 #include "core/token.hpp"
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <string_view>
 #include <unordered_map>
 
 namespace vyn {
 namespace {
+
+// `path` against the working directory, or as it is when that is unknown.
+std::filesystem::path absolutePath(const std::string& path) {
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(path, ec);
+    return ec ? std::filesystem::path(path) : absolute;
+}
 
 std::string_view nameOf(const std::string& entry) {
     return std::string_view(entry).substr(0, entry.find('='));
@@ -18,11 +25,11 @@ std::string_view nameOf(const std::string& entry) {
 } // namespace
 
 BackendFiles backendFiles(const std::string& resources) {
-    const std::string root = absolutePath(resources);
+    const std::filesystem::path root = absolutePath(resources);
     BackendFiles files;
-    files.interpreter = joinPath(root, "python/bin/python3");
-    files.appFolder = joinPath(root, "app");
-    files.script = joinPath(files.appFolder, "run.py");
+    files.interpreter = (root / "python/bin/python3").lexically_normal().string();
+    files.appFolder = (root / "app").lexically_normal().string();
+    files.script = (root / "app/run.py").lexically_normal().string();
     return files;
 }
 
@@ -51,7 +58,7 @@ std::vector<std::string> backendEntries(const std::string& userFolder, std::int6
     const std::string port = std::to_string(publicPort);
     return {
         // Absolute even for a relative user folder: the back-end runs elsewhere.
-        "VYN_DB=" + absolutePath(joinPath(userFolder, "facturare.db")),
+        "VYN_DB=" + (absolutePath(userFolder) / "facturare.db").lexically_normal().string(),
         "VYN_PARENT_PID=" + std::to_string(::getpid()),
         "VYN_LAUNCH_TOKEN=" + launchToken(),
         "VYN_COOKIE_PORT=" + port,

@@ -1,9 +1,9 @@
 #include "core/command_line.hpp"
 
-#include "core/lexical_path.hpp"
 #include "core/user_dir_location.hpp"
 #include "core/version.hpp"
 
+#include <filesystem>
 #include <string_view>
 
 namespace vyn {
@@ -41,7 +41,8 @@ std::string usage() {
            "  VYN_RESOURCES  folder of the back-end (default <executable>/../Resources)\n"
            "\n"
            "User folder: " +
-           folder + "\nJournal:     " + joinPath(folder, "jurnal.txt") + "\n";
+           folder + "\nJournal:     " +
+           (std::filesystem::path(folder) / "jurnal.txt").lexically_normal().string() + "\n";
 }
 
 } // namespace

@@ -1,10 +1,9 @@
 #include "core/resources_dir.hpp"
 
 #include "core/executable_path.hpp"
-#include "core/lexical_path.hpp"
-
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 
 namespace vyn {
 namespace {
@@ -13,8 +12,9 @@ namespace {
 // is why the working directory is read before anything could change it.
 const std::optional<std::string>& startWorkingDirectory() {
     static const std::optional<std::string> cwd = []() -> std::optional<std::string> {
-        std::string dir = currentDirectory();
-        if (dir.empty()) return std::nullopt;
+        std::error_code ec;
+        std::string dir = std::filesystem::current_path(ec).string();
+        if (ec || dir.empty()) return std::nullopt;
         return dir;
     }();
     return cwd;
@@ -41,7 +41,7 @@ std::string resourcesDirFrom(const std::string& executablePath,
     path = resolveLinks(path);
     if (resourcesEnv && !resourcesEnv->empty()) return *resourcesEnv;
     // X.app/Contents/MacOS/name -> X.app/Contents/Resources
-    return joinPath(parentPath(path), "../Resources");
+    return (std::filesystem::path(path).parent_path() / "../Resources").lexically_normal().string();
 }
 
 std::string resourcesDir() {

@@ -1,8 +1,7 @@
 #include "core/user_dir_location.hpp"
 
-#include "core/lexical_path.hpp"
-
 #include <cstdlib>
+#include <filesystem>
 
 namespace vyn {
 namespace {
@@ -33,7 +32,7 @@ std::string perUserDataFolder() {
 std::string userDirPath() {
     // Returned exactly as given, so the user sees the folder they named.
     if (const char* chosen = nonEmptyEnv("VYN_USERDIR")) return chosen;
-    return joinPath(perUserDataFolder(), "VYN Invoice");
+    return (std::filesystem::path(perUserDataFolder()) / "VYN Invoice").lexically_normal().string();
 }
 
 } // namespace vyn

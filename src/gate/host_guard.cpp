@@ -1,40 +1,37 @@
 #include "gate/host_guard.hpp"
 
+#include "base/ascii_case.hpp"
+
+#include <boost/url/parse.hpp>
+
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 
 namespace vyn {
 namespace {
 
-bool allDigits(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
-// The host part of "host[:port]" or "[v6][:port]"; npos-free empty view when malformed.
-std::string_view hostPart(std::string_view value) {
-    if (value.starts_with('[')) {
-        const auto close = value.find(']');
-        if (close == std::string_view::npos) return {};
-        const auto rest = value.substr(close + 1);
-        if (!rest.empty() && !(rest.starts_with(':') && allDigits(rest.substr(1)))) return {};
-        return value.substr(0, close + 1);
+// The host of a Host value, lower-cased and without the root's dot a name may end in:
+// an authority without user information, the port optional (and possibly empty).
+// Empty when the value is none.
+std::string hostOf(std::string_view value) {
+    // Boost.URL reads "127.0.0.1." as an address with a dot left over and refuses it,
+    // so the dot goes before parsing. An IPv6 literal never ends in one.
+    std::string text(value);
+    if (!text.starts_with('[')) {
+        const auto colon = text.find(':');
+        const auto hostEnd = colon == std::string::npos ? text.size() : colon;
+        if (hostEnd > 0 && text[hostEnd - 1] == '.') text.erase(hostEnd - 1, 1);
     }
-    const auto colon = value.find(':');
-    if (colon == std::string_view::npos) return value;
-    if (!allDigits(value.substr(colon + 1))) return {};
-    return value.substr(0, colon);
+    const auto authority = boost::urls::parse_authority(text);
+    if (!authority || authority->has_userinfo()) return {};
+    return base::asciiLowerCase(authority->encoded_host());
 }
 
 } // namespace
 
 bool hostNamesThisComputer(std::string_view value) {
-    std::string_view host = hostPart(value);
-    if (host.ends_with('.')) host.remove_suffix(1);
-    std::string lower(host);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = hostOf(value);
     static constexpr std::array<std::string_view, 3> ours{"127.0.0.1", "localhost", "[::1]"};
     return std::find(ours.begin(), ours.end(), lower) != ours.end();
 }

@@ -1,5 +1,8 @@
 #include "lan/machine_name.hpp"
 
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/trim.hpp>
+
 #include <unistd.h>
 
 #include <array>
@@ -10,12 +13,9 @@ namespace vyn {
 std::string chooseMachineName(const std::optional<std::string>& computerName,
                               std::string_view hostName) {
     if (computerName) {
-        constexpr std::string_view space = " \t\n\v\f\r";
-        const auto first = computerName->find_first_not_of(space);
-        if (first != std::string::npos) {
-            const auto last = computerName->find_last_not_of(space);
-            return computerName->substr(first, last - first + 1);
-        }
+        std::string trimmed = boost::algorithm::trim_copy_if(
+            *computerName, boost::algorithm::is_any_of(" \t\n\v\f\r"));
+        if (!trimmed.empty()) return trimmed;
     }
     return std::string(hostName);
 }

@@ -1,20 +1,25 @@
 #include "reset/normalised_key.hpp"
 
-#include "reset/simple_upper_case.hpp"
-#include "reset/utf8_code_points.hpp"
+#include "base/ascii_case.hpp"
 
 namespace vyn {
 
 std::string normalisedKey(std::string_view text) {
+    // Of all code points outside ASCII, only two upper-case into A-Z or 0-9: U+0131
+    // (dotless i, C4 B1) to I and U+017F (long s, C5 BF) to S. A byte of a longer UTF-8
+    // sequence is never ASCII nor C4 or C5 followed by those, so scanning bytes for them
+    // keeps exactly what decoding, upper-casing and filtering would, valid UTF-8 or not.
     std::string kept;
-    while (!text.empty()) {
-        const Utf8Step step = readUtf8(text);
-        text.remove_prefix(step.length);
-        if (!step.codePoint) continue;
-        // Upper-casing first lets U+0131 (dotless i) and U+017F (long s) count as I and S.
-        const char32_t upper = simpleUpperCase(*step.codePoint);
-        if ((upper >= U'A' && upper <= U'Z') || (upper >= U'0' && upper <= U'9')) {
-            kept.push_back(static_cast<char>(upper));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = base::asciiUpper(text[i]);
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            kept.push_back(c);
+        } else if (i + 1 < text.size() && text.substr(i, 2) == "\xC4\xB1") {
+            kept.push_back('I');
+            ++i;
+        } else if (i + 1 < text.size() && text.substr(i, 2) == "\xC5\xBF") {
+            kept.push_back('S');
+            ++i;
         }
     }
     return kept;

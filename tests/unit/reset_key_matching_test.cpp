@@ -1,12 +1,141 @@
 #include "reset/key_matches.hpp"
 #include "reset/normalised_key.hpp"
 #include "reset/offered_key.hpp"
-#include "reset/simple_upper_case.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <vector>
+
 namespace vyn {
 namespace {
+
+// The meaning of normalisedKey spelled out the long way, as the reference it is
+// checked against: decode UTF-8 (a byte that starts no well-formed sequence is
+// skipped), upper-case each code point with the Unicode simple mapping, keep A-Z
+// and 0-9.
+struct UpperCaseRun {
+    std::uint32_t first;
+    std::uint16_t count;
+    std::uint8_t stride;
+    std::int32_t offset;
+};
+
+constexpr UpperCaseRun kRuns[] = {
+#include "simple_upper_case_table.inc"
+};
+
+char32_t simpleUpperCase(char32_t codePoint) {
+    const auto cp = static_cast<std::uint32_t>(codePoint);
+    auto after =
+        std::upper_bound(std::begin(kRuns), std::end(kRuns), cp,
+                         [](std::uint32_t c, const UpperCaseRun& r) { return c < r.first; });
+    if (after == std::begin(kRuns)) return codePoint;
+    const UpperCaseRun& run = *std::prev(after);
+    const std::uint32_t distance = cp - run.first;
+    if (distance % run.stride != 0 || distance / run.stride >= run.count) return codePoint;
+    return static_cast<char32_t>(static_cast<std::int64_t>(cp) + run.offset);
+}
+
+struct Utf8Step {
+    std::optional<char32_t> codePoint;
+    std::size_t length;
+};
+
+Utf8Step readUtf8(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return {lead, 1};
+    std::size_t length = 0;
+    char32_t cp = 0;
+    char32_t smallest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, cp = lead & 0x1F, smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, cp = lead & 0x0F, smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, cp = lead & 0x07, smallest = 0x10000;
+    } else {
+        return {std::nullopt, 1};
+    }
+    if (text.size() < length) return {std::nullopt, 1};
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return {std::nullopt, 1};
+        cp = (cp << 6) | (byte(i) & 0x3F);
+    }
+    if (cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {std::nullopt, 1};
+    return {cp, length};
+}
+
+std::string referenceNormalisedKey(std::string_view text) {
+    std::string kept;
+    while (!text.empty()) {
+        const Utf8Step step = readUtf8(text);
+        text.remove_prefix(step.length);
+        if (!step.codePoint) continue;
+        const char32_t upper = simpleUpperCase(*step.codePoint);
+        if ((upper >= U'A' && upper <= U'Z') || (upper >= U'0' && upper <= U'9'))
+            kept.push_back(static_cast<char>(upper));
+    }
+    return kept;
+}
+
+// UTF-8 bytes of any value up to U+10FFFF, surrogates included (which makes them
+// ill-formed, as a careless encoder would).
+std::string utf8Of(std::uint32_t cp) {
+    std::string out;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | cp >> 18);
+        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+TEST(NormalisedKey, EqualsDecodingUpperCasingAndFilteringForEveryCodePoint) {
+    for (std::uint32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        const std::string text = "a" + utf8Of(cp) + "1";
+        ASSERT_EQ(normalisedKey(text), referenceNormalisedKey(text)) << std::hex << cp;
+    }
+}
+
+TEST(NormalisedKey, EqualsTheReferenceOnIllFormedBytes) {
+    // Every sequence of up to four bytes drawn from the ones that decide how UTF-8 is
+    // read: ASCII of each kind, continuation bytes (the two that follow C4 and C5 among
+    // them), and leads of every length, valid or not.
+    const unsigned char interesting[] = {0x00, 0x2D, 0x37, 0x49, 0x69, 0x7F, 0x80,
+                                         0xB1, 0xBF, 0xC0, 0xC2, 0xC4, 0xC5, 0xDF,
+                                         0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    const std::size_t n = std::size(interesting);
+    std::string text;
+    for (std::size_t length = 1; length <= 4; ++length) {
+        std::vector<std::size_t> digit(length, 0);
+        for (;;) {
+            text.clear();
+            for (std::size_t d : digit)
+                text += static_cast<char>(interesting[d]);
+            ASSERT_EQ(normalisedKey(text), referenceNormalisedKey(text))
+                << ::testing::PrintToString(text);
+            std::size_t i = 0;
+            while (i < length && ++digit[i] == n)
+                digit[i++] = 0;
+            if (i == length) break;
+        }
+    }
+}
 
 TEST(NormalisedKey, KeepsOnlyUpperCasedAsciiLettersAndDigits) {
     const std::pair<std::string_view, std::string_view> cases[] = {
