@@ -1,5 +1,6 @@
 #include "core/integer_scan.hpp"
 
+#include "base/ascii_case.hpp"
 #include "core/version.hpp"
 
 #include <limits>
@@ -17,10 +18,6 @@ int digitValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return 99;
-}
-
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 } // namespace
@@ -46,7 +43,7 @@ std::optional<std::int64_t> scanInteger(std::string_view text) {
         base = 8;
         ++i;
         if (i < text.size()) {
-            const char p = lower(text[i]);
+            const char p = base::asciiLower(text[i]);
             if (p == 'b' || p == 'o' || p == 'x') {
                 base = p == 'b' ? 2 : p == 'o' ? 8 : 16;
                 prefix = true;

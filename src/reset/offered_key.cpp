@@ -1,14 +1,12 @@
 #include "reset/offered_key.hpp"
 
+#include "base/ascii_case.hpp"
+
 #include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
 
 namespace vyn {
 namespace {
-
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // "key" under simple case folding: ASCII letters of either case, and the Kelvin
 // sign U+212A, whose case-folded form is k.
@@ -20,7 +18,7 @@ bool isKeyName(std::string_view name) {
         name.remove_prefix(kelvin.size());
     }
     for (char c : name)
-        folded.push_back(asciiLower(c));
+        folded.push_back(base::asciiLower(c));
     return folded == "key";
 }
 

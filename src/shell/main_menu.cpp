@@ -1,5 +1,7 @@
 #include "shell/main_menu.hpp"
 
+#include "base/ascii_case.hpp"
+
 #include <array>
 #include <utility>
 
@@ -156,8 +158,8 @@ std::optional<KeyCombination> keyCombination(const MenuItem& item) {
     if (item.keyEquivalent.size() != 1) return std::nullopt;
     char key = item.keyEquivalent[0];
     std::uint64_t modifiers = item.modifierMask != 0 ? item.modifierMask : kModifierCommand;
-    if (key >= 'A' && key <= 'Z') {
-        key = static_cast<char>(key - 'A' + 'a');
+    if (base::asciiLower(key) != key) {
+        key = base::asciiLower(key);
         modifiers |= kModifierShift;
     }
     return KeyCombination{key, modifiers};
