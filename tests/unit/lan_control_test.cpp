@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace vyn {
 namespace {
 
@@ -97,6 +100,17 @@ TEST(ProgramOutput, CapturesStandardOutputOfASuccessfulRun) {
     const auto big = programOutput({"/bin/sh", "-c", "head -c 200000 /dev/zero"});
     ASSERT_TRUE(big.has_value());
     EXPECT_EQ(big->size(), 64u * 1024);
+}
+
+TEST(ProgramOutput, ChildInheritsNoOtherDescriptor) {
+    // A descriptor left inheritable, as a library might leave one, at a number the shell
+    // would not pick for itself.
+    const int inheritable = ::fcntl(STDERR_FILENO, F_DUPFD, 57);
+    ASSERT_GE(inheritable, 0);
+    const std::string probe = "if [ -e /dev/fd/" + std::to_string(inheritable) +
+                              " ]; then echo open; else echo closed; fi";
+    EXPECT_EQ(programOutput({"/bin/sh", "-c", probe}), "closed\n");
+    ::close(inheritable);
 }
 
 } // namespace
