@@ -169,6 +169,7 @@ def case_dialogs(desktop):
         after = launcher.last_seq()
         window, _ = open_window_on(launcher, desktop, "/gui/page/dialog?" + query, home)
         dialog = launcher.wait_dialog()
+        desktop.wait_drawn(dialog, "the dialog to be drawn")  # keys before are lost
         desktop.focus(dialog)
         desktop.key(*keys)
         if typed is not None:
@@ -190,6 +191,7 @@ def case_dialogs(desktop):
     desktop.key("ctrl+r", window=home)
     launcher.wait_report("the other window to reload while the alert is open",
                          lambda r: r["event"] == "load" and r["page"] == "plain", after)
+    desktop.wait_drawn(dialog, "the dialog to be drawn")  # keys before are lost
     desktop.focus(dialog)
     desktop.key("Return")
     launcher.wait_report("the alert's answer", lambda r: r["event"] == "answer", after)
@@ -382,6 +384,7 @@ def case_startup_alert(desktop):
     dialog = wait_for("the start-up alert", lambda: launcher.all_windows(), START_LIMIT)[0]
     check(not launcher.windows(), "a main window opened although start-up failed")
     check(launcher.process.poll() is None, "the launcher did not wait for the alert")
+    desktop.wait_drawn(dialog, "the dialog to be drawn")  # keys before are lost
     desktop.focus(dialog)
     desktop.key("Return")
     check(launcher.wait_exit() == 0, "the launcher did not end with status 0 after the alert")
@@ -398,6 +401,7 @@ def case_backend_lost(desktop):
         return [w for w in launcher.all_windows() if w not in main] or None
     dialog = wait_for("the alert of a back-end that could not be kept running", alert,
                       START_LIMIT)[0]
+    desktop.wait_drawn(dialog, "the dialog to be drawn")  # keys before are lost
     desktop.focus(dialog)
     desktop.key("Return")
     check(launcher.wait_exit() == 0, "the launcher did not end with status 0 after the alert")
@@ -502,6 +506,8 @@ def case_small_screen(desktop):
     check(launcher.wait_exit() == 0, "Quit did not end the launcher")
 
     state = os.path.join(desktop.state_home, "vyn-invoice", "VYNInvoiceMain.json")
+    # A frame saved by a launcher on a larger screen; this one may not have saved any yet.
+    os.makedirs(os.path.dirname(state), exist_ok=True)
     with open(state, "w") as saved:
         saved.write('{"x":600,"y":300,"width":1440,"height":948}')
     again = desktop.start(first_page=None)
@@ -572,6 +578,7 @@ def case_slow_failure(desktop):
     check(not _starting_windows(launcher), "the starting window stayed beside the failure alert")
     wait_for("the start-up notification to complete",
              lambda: messages.times("_NET_STARTUP_INFO_BEGIN"))
+    desktop.wait_drawn(alert, "the alert to be drawn")  # keys before are lost
     desktop.focus(alert)
     desktop.key("Return")
     check(launcher.wait_exit() == 0, "the launcher did not end with status 0 after the alert")
