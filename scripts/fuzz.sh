@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (preset "fuzz": clang, address and undefined-behaviour
-# sanitizers) and runs each one for a short, bounded time through ctest. A target
+# sanitizers) and runs each one for a short, bounded time through ctest, one per core
+# at a time. A target
 # that finds a crash or a broken invariant fails its test; the input that did it is
 # kept in build/fuzz/fuzz/artifacts/. VYN_FUZZ_SECONDS and VYN_FUZZ_PARSER_SECONDS
 # set the seconds per gate target and per parser target (defaults in fuzz/CMakeLists.txt).
@@ -23,7 +24,7 @@ cmake --build --preset fuzz -j "$(nproc)"
 
 if [[ "${1:-}" != "--long" ]]; then
   echo "== fuzz runs"
-  ctest --preset fuzz --timeout 600
+  ctest --preset fuzz -j "$(nproc)" --timeout 600
   exit
 fi
 

@@ -13,7 +13,9 @@ for preset in dev asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset tests"
-  ctest --preset "$preset" -j "$jobs" --timeout 300
+  # Twice as many tests as cores: most of them wait on a launcher, a back-end or a
+  # desktop. Those that keep cores busy say so (PROCESSORS), the desktops take turns.
+  ctest --preset "$preset" -j "$((jobs * 2))" --timeout 300
 done
 
 if [[ "${VYN_TEST_FUZZ:-1}" == 1 ]]; then

@@ -1,14 +1,16 @@
 """A desktop of its own for each test: an X server (Xvfb) and a D-Bus session, a home and
-XDG folders in a temporary directory, the launcher started on a free port with the
-stand-in back-end's test pages, and xdotool to act as a person would. Every wait is
-bounded, and every process started here is killed at the end, also on failure."""
+XDG folders in a temporary directory, the launcher started on a port the system picks
+(read back from its journal) with the stand-in back-end's test pages, and xdotool to act
+as a person would. Every wait is on a condition and bounded, and every process started
+here is killed at the end, also on failure."""
 
 import contextlib
+import hashlib
 import json
 import os
+import re
 import shutil
 import signal
-import socket
 import subprocess
 import tempfile
 import threading
@@ -39,10 +41,24 @@ def wait_for(what, probe, limit=STEP_LIMIT, pause=0.1):
         time.sleep(pause)
 
 
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+# How long something that must not happen gets to show that it does, where nothing
+# marks the moment it would have happened by: a window or an alert maps within a few
+# frames once the launcher has decided on it.
+NOT_COMING = 0.5
+
+
+def check_stays(message, probe, limit=NOT_COMING):
+    """Fails with `message` as soon as probe() is false within `limit` seconds."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        if not probe():
+            raise Failure(message)
+        time.sleep(0.05)
+    if not probe():
+        raise Failure(message)
+
+
+_STARTED = re.compile(r"\] app started on http://127\.0\.0\.1:(\d+)$")
 
 
 def _kill_group(process):
@@ -55,12 +71,28 @@ def _kill_group(process):
 
 
 class Launcher:
-    def __init__(self, desktop, process, port, log_dir):
+    def __init__(self, desktop, process, user_dir, journal_start, log_dir):
         self.desktop = desktop
         self.process = process
-        self.port = port
+        self.user_dir = user_dir
+        self.journal_start = journal_start  # lines of the journal before this start
         self.log_dir = log_dir
         self.backend_pid = None
+        self._port = None
+
+    @property
+    def port(self):
+        """The public port, from this start's journal line once it serves; None before."""
+        if self._port is None:
+            for line in _journal_lines(self.user_dir)[self.journal_start:]:
+                found = _STARTED.search(line)
+                if found:
+                    self._port = int(found.group(1))
+        return self._port
+
+    def wait_port(self, limit=START_LIMIT):
+        return wait_for("the launcher to journal its address",
+                        lambda: self.port or self.desktop._ended(self), limit)
 
     @property
     def base(self):
@@ -76,6 +108,8 @@ class Launcher:
             return answer.read()
 
     def serving(self):
+        if self.port is None:
+            return False
         try:
             return self.get("/__ping", limit=2) is not None
         except (urllib.error.URLError, OSError):
@@ -140,7 +174,7 @@ class Launcher:
             raise Failure(f"the launcher did not end within {limit}s") from None
 
     def journal(self):
-        path = os.path.join(self.desktop.user_dir, "jurnal.txt")
+        path = os.path.join(self.user_dir, "jurnal.txt")
         with open(path, encoding="utf-8") as journal:
             return journal.read().splitlines()
 
@@ -149,6 +183,15 @@ class Launcher:
         if self.backend_pid:
             with contextlib.suppress(ProcessLookupError):
                 os.kill(self.backend_pid, signal.SIGKILL)
+
+
+def _journal_lines(user_dir):
+    try:
+        with open(os.path.join(user_dir, "jurnal.txt"), encoding="utf-8",
+                  errors="replace") as journal:
+            return journal.read().splitlines()
+    except FileNotFoundError:
+        return []
 
 
 class RootMessages:
@@ -188,7 +231,6 @@ class Desktop:
         self.data_home = self._dir("data")
         self.runtime_dir = self._dir("runtime", mode=0o700)
         self.downloads = self._dir("home/Downloads")
-        self.port = free_port()
         self.xvfb = None
         self.bus = None
         self.launchers = []
@@ -278,6 +320,10 @@ class Desktop:
                            "x-scheme-handler/https=vyn-test-browser.desktop\n")
         with open(os.path.join(self.config_home, "user-dirs.dirs"), "w") as dirs:
             dirs.write(f'XDG_DOWNLOAD_DIR="{self.downloads}"\n')
+        # A still caret and no animations: a dialog's picture then stops changing once it
+        # is drawn, which is what wait_drawn() waits for.
+        with open(os.path.join(self._dir("config/gtk-3.0"), "settings.ini"), "w") as gtk:
+            gtk.write("[Settings]\ngtk-cursor-blink=false\ngtk-enable-animations=false\n")
 
     def opened_urls(self):
         try:
@@ -299,7 +345,8 @@ class Desktop:
             "XDG_CACHE_HOME": self._dir("cache"),
             "XDG_RUNTIME_DIR": self.runtime_dir,
             "VYN_USERDIR": self.user_dir,
-            "VYN_PORT": str(self.port),
+            # The system picks the port; each start journals it.
+            "VYN_PORT": "0",
             "VYN_STANDIN_TEST": "1",
             # No accessibility bus: nothing of it is needed, and it would outlive the test.
             "NO_AT_BRIDGE": "1",
@@ -317,13 +364,15 @@ class Desktop:
         if first_page:
             extra.setdefault("VYN_STANDIN_GUI_START", first_page)
         index = len(self.launchers)
+        journal_start = len(_journal_lines(extra.get("VYN_USERDIR", self.user_dir)))
         log_dir = self._dir(f"launcher-{index}")
         process = subprocess.Popen(
             [self.binary], env=self.environment(**extra), cwd=self.home,
             stdout=open(os.path.join(log_dir, "stdout"), "wb"),
             stderr=open(os.path.join(log_dir, "stderr"), "wb"),
             stdin=subprocess.DEVNULL, start_new_session=True)
-        launcher = Launcher(self, process, self.port, log_dir)
+        user_dir = extra.get("VYN_USERDIR", self.user_dir)
+        launcher = Launcher(self, process, user_dir, journal_start, log_dir)
         self.launchers.append(launcher)
         if wait_window:
             wait_for("the launcher to serve", lambda: launcher.serving() or
@@ -382,6 +431,25 @@ class Desktop:
         # server takes the move before the click all the same.
         self.xdotool("mousemove", str(x + width // 2), str(y + height // 2))
         self.xdotool("click", "1")
+
+    def picture(self, window):
+        """A digest of what the window shows now."""
+        shot = subprocess.run(["import", "-window", str(window), "rgb:-"],
+                              env=self.environment(), capture_output=True, timeout=30)
+        return hashlib.sha1(shot.stdout).digest() if shot.returncode == 0 else None
+
+    def wait_drawn(self, window, what, unlike=None, limit=STEP_LIMIT):
+        """Waits until the window's picture is no longer `unlike` and has stopped changing:
+        a dialog that fills itself in after it shows (a folder's files, the printers, a
+        field's completion) takes keys only then. Returns the picture."""
+        seen = []
+
+        def settled():
+            seen.append(self.picture(window))
+            last = seen[-3:]
+            return (len(last) == 3 and last[0] is not None and last[0] != unlike
+                    and last.count(last[0]) == 3 and last[0])
+        return wait_for(what, settled, limit, pause=0.05)
 
     def focused(self):
         return int(self.xdotool("getwindowfocus", "-f").strip() or 0)

@@ -14,7 +14,7 @@ import time
 import urllib.parse
 
 from desktop import (SCREEN_HEIGHT, SCREEN_WIDTH, START_LIMIT, TITLE, Desktop, Failure,
-                     free_port, wait_for)
+                     check_stays, wait_for)
 
 # The window's content is the web view at this size; the menu bar comes on top of it.
 CONTENT_WIDTH, CONTENT_HEIGHT = 1440, 920
@@ -136,7 +136,8 @@ def case_second_start(desktop):
           "closing the last window ended the launcher")
     launcher.set_start("/gui/page/plain")
     after = launcher.last_seq()
-    second = desktop.start(wait_window=False)
+    # On the first one's port, as a person's second start would ask for it.
+    second = desktop.start(wait_window=False, VYN_PORT=str(launcher.port))
     check(second.wait_exit() == 0, "the second start did not end with status 0")
     # Linux has no Dock: the activation opens a window on the start page when none shows.
     launcher.wait_windows(1)
@@ -144,10 +145,10 @@ def case_second_start(desktop):
                          lambda r: r["event"] == "load" and r["page"] == "plain", after)
     # With a window showing, a further start brings it forward and opens nothing.
     shown = launcher.windows()[0]
-    third = desktop.start(wait_window=False)
+    third = desktop.start(wait_window=False, VYN_PORT=str(launcher.port))
     check(third.wait_exit() == 0, "the third start did not end with status 0")
-    time.sleep(1)
-    check(launcher.windows() == [shown], "activating a copy with a window opened another one")
+    check_stays("activating a copy with a window opened another one",
+                lambda: launcher.windows() == [shown])
 
 
 # --- page dialogs
@@ -168,6 +169,7 @@ def case_dialogs(desktop):
         after = launcher.last_seq()
         window, _ = open_window_on(launcher, desktop, "/gui/page/dialog?" + query, home)
         dialog = launcher.wait_dialog()
+        desktop.wait_drawn(dialog, "the dialog to be drawn")  # keys before are lost
         desktop.focus(dialog)
         desktop.key(*keys)
         if typed is not None:
@@ -189,6 +191,7 @@ def case_dialogs(desktop):
     desktop.key("ctrl+r", window=home)
     launcher.wait_report("the other window to reload while the alert is open",
                          lambda r: r["event"] == "load" and r["page"] == "plain", after)
+    desktop.wait_drawn(dialog, "the dialog to be drawn")  # keys before are lost
     desktop.focus(dialog)
     desktop.key("Return")
     launcher.wait_report("the alert's answer", lambda r: r["event"] == "answer", after)
@@ -221,8 +224,8 @@ def case_new_windows(desktop):
     desktop.click_centre(browser)
     wait_for("the external address to reach the desktop's browser",
              lambda: external in desktop.opened_urls())
-    time.sleep(1)
-    check(len(launcher.windows()) == count, "an external address opened a native window")
+    check_stays("an external address opened a native window",
+                lambda: len(launcher.windows()) == count)
 
     # A link in the main frame to an external address goes to the browser and the window
     # keeps its page; a sub-frame's external address loads inside the page instead.
@@ -256,7 +259,7 @@ def case_new_windows(desktop):
     own = next(w for w in own if w not in before)
     desktop.click_centre(own)
     dialog = launcher.wait_dialog()
-    time.sleep(1)  # the dialog lists its printers once shown
+    desktop.wait_drawn(dialog, "the print dialog to list its printers")
     desktop.focus(dialog)
     desktop.key("Down")  # the first printer: Print to File
     desktop.key("Return")
@@ -277,12 +280,12 @@ def case_download(desktop):
     page, _ = open_window_on(launcher, desktop, "/gui/page/download?name=invoice-7.txt", home)
     desktop.click_centre(page)
     chooser = launcher.wait_dialog()
-    time.sleep(1)  # the chooser fills itself in once shown
+    filled = desktop.wait_drawn(chooser, "the chooser to fill itself in")
     desktop.focus(chooser)
     # The name field has the focus: a whole path there places the file.
     desktop.key("ctrl+a")
     desktop.type(target)
-    time.sleep(1)  # past the field's completion of what was typed
+    desktop.wait_drawn(chooser, "the field's completion of what was typed", unlike=filled)
     desktop.key("Return")
     # The file is there already: the chooser asks, and Return replaces it.
     wait_for("the question whether to replace the file",
@@ -295,13 +298,13 @@ def case_download(desktop):
     # Cancelling the dialog writes nothing, and a cancelled download is no failure to report.
     desktop.click_centre(page)
     chooser = launcher.wait_dialog()
-    time.sleep(1)
+    desktop.wait_drawn(chooser, "the chooser to fill itself in")
     desktop.focus(chooser)
     desktop.key("Escape")
     launcher.wait_no_dialog()
-    time.sleep(2)  # room for a failure alert that must not come
-    check(set(launcher.all_windows()) == set(launcher.windows()),
-          "a cancelled download showed an alert")
+    # Room for a failure alert that must not come: nothing marks its moment.
+    check_stays("a cancelled download showed an alert",
+                lambda: set(launcher.all_windows()) == set(launcher.windows()), limit=1)
     check(os.listdir(desktop.downloads) == [], "a cancelled download wrote a file")
 
 
@@ -318,16 +321,16 @@ def case_file_input(desktop):
     desktop.click_centre(page)
     chooser = launcher.wait_dialog()
     # The chooser fills itself in once shown; keys sent before that would be lost.
-    time.sleep(1)
+    filled = desktop.wait_drawn(chooser, "the chooser to fill itself in")
     desktop.focus(chooser)
     # Control+L opens the chooser's location field; keys typed while it is still opening
-    # would be lost, so it gets a moment first.
+    # would be lost.
     desktop.key("ctrl+l")
-    time.sleep(1)
+    located = desktop.wait_drawn(chooser, "the location field to open", unlike=filled)
     desktop.key("ctrl+a")
     desktop.type(chosen)
     # The field completes what was typed as it goes; Return must come after that.
-    time.sleep(1)
+    desktop.wait_drawn(chooser, "the field's completion of what was typed", unlike=located)
     desktop.key("Return")
     files = launcher.wait_report("the chosen file to reach the page",
                                  lambda r: r["event"] == "files", after)
@@ -381,6 +384,7 @@ def case_startup_alert(desktop):
     dialog = wait_for("the start-up alert", lambda: launcher.all_windows(), START_LIMIT)[0]
     check(not launcher.windows(), "a main window opened although start-up failed")
     check(launcher.process.poll() is None, "the launcher did not wait for the alert")
+    desktop.wait_drawn(dialog, "the dialog to be drawn")  # keys before are lost
     desktop.focus(dialog)
     desktop.key("Return")
     check(launcher.wait_exit() == 0, "the launcher did not end with status 0 after the alert")
@@ -397,6 +401,7 @@ def case_backend_lost(desktop):
         return [w for w in launcher.all_windows() if w not in main] or None
     dialog = wait_for("the alert of a back-end that could not be kept running", alert,
                       START_LIMIT)[0]
+    desktop.wait_drawn(dialog, "the dialog to be drawn")  # keys before are lost
     desktop.focus(dialog)
     desktop.key("Return")
     check(launcher.wait_exit() == 0, "the launcher did not end with status 0 after the alert")
@@ -406,6 +411,7 @@ def case_backend_lost(desktop):
 
 def case_no_display(desktop):
     launcher = desktop.start(wait_window=False)
+    launcher.wait_port()
     line = f"VYN Invoice is running at http://127.0.0.1:{launcher.port}\n"
     wait_for("the console backend's line", lambda: line in desktop.log(launcher, "stdout"),
              START_LIMIT)
@@ -436,8 +442,8 @@ def case_shell_module(desktop):
             with open(os.path.join(folder, "vyn-shell-gtk.so"), "wb") as out:
                 out.write(module)
         desktop.binary = os.path.join(folder, "vyn-invoice")
-        desktop.port = free_port()
         launcher = desktop.start(wait_window=False, VYN_RESOURCES=resources)
+        launcher.wait_port()
         line = f"VYN Invoice is running at http://127.0.0.1:{launcher.port}\n"
         wait_for(f"the console backend's line with the module {name}",
                  lambda: line in desktop.log(launcher, "stdout") or desktop._ended(launcher),
@@ -500,6 +506,8 @@ def case_small_screen(desktop):
     check(launcher.wait_exit() == 0, "Quit did not end the launcher")
 
     state = os.path.join(desktop.state_home, "vyn-invoice", "VYNInvoiceMain.json")
+    # A frame saved by a launcher on a larger screen; this one may not have saved any yet.
+    os.makedirs(os.path.dirname(state), exist_ok=True)
     with open(state, "w") as saved:
         saved.write('{"x":600,"y":300,"width":1440,"height":948}')
     again = desktop.start(first_page=None)
@@ -524,9 +532,7 @@ def _starting_windows(launcher):
 
 
 def case_slow_start(desktop):
-    windowed_port, desktop.port = desktop.port, free_port()
     quiet = desktop.start(wait_window=False, VYN_NOUI="1", VYN_STANDIN_READY_AFTER="3")
-    desktop.port = windowed_port
     wait_for("the headless launcher's line",
              lambda: "VYN Invoice is running at" in desktop.log(quiet, "stdout")
              or desktop._ended(quiet), START_LIMIT)
@@ -572,6 +578,7 @@ def case_slow_failure(desktop):
     check(not _starting_windows(launcher), "the starting window stayed beside the failure alert")
     wait_for("the start-up notification to complete",
              lambda: messages.times("_NET_STARTUP_INFO_BEGIN"))
+    desktop.wait_drawn(alert, "the alert to be drawn")  # keys before are lost
     desktop.focus(alert)
     desktop.key("Return")
     check(launcher.wait_exit() == 0, "the launcher did not end with status 0 after the alert")
@@ -605,6 +612,7 @@ def case_install(desktop):
                                       "com.vynsoft.VYNInvoice.svg")), "the icon was not installed")
     desktop.binary = launcher
     installed = desktop.start(wait_window=False, first_page=None, VYN_NOUI="1")
+    installed.wait_port()
     wait_for("the installed launcher to run with its back-end",
              lambda: f"running at http://127.0.0.1:{installed.port}" in
              desktop.log(installed, "stdout") or desktop._ended(installed), START_LIMIT)

@@ -265,17 +265,16 @@ class Rig {
                                                   resources_.path() / "python");
         writeFile(userDir_.path() / "retea.json",
                   std::string(R"({"enabled":true,"token":")") + kToken + "\"}");
-        lanPort_ = freePort();
         LaunchOptions options;
         options.userDir = userDir_.path().string();
         options.resources = resources_.path().string();
-        options.env = {{"VYN_LAN_PORT", std::to_string(lanPort_)}, {"VYN_ORACLE_LOG", logPath()}};
+        options.env = {{"VYN_LAN_PORT", lanPort_.text()}, {"VYN_ORACLE_LOG", logPath()}};
         launcher_.emplace(std::move(options));
     }
 
     bool ok() const { return launcher_->ok(); }
     unsigned short port() const { return launcher_->port(); }
-    unsigned short lanPort() const { return lanPort_; }
+    unsigned short lanPort() const { return lanPort_.port(); }
     std::string logPath() const { return (userDir_.path() / "oracle.jsonl").string(); }
 
     // The records logged since the last call.
@@ -297,7 +296,7 @@ class Rig {
   private:
     TempDir resources_;
     TempDir userDir_;
-    unsigned short lanPort_ = 0;
+    ReservedPort lanPort_;
     std::optional<RunningLauncher> launcher_;
     std::size_t logOffset_ = 0;
 };

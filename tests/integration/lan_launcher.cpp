@@ -4,8 +4,10 @@
 
 namespace vyn::test {
 
-LanLauncher::LanLauncher(std::optional<std::string> settings, std::optional<unsigned short> lanPort)
-    : lanPort_(lanPort.value_or(freePort())) {
+LanLauncher::LanLauncher(std::optional<std::string> settings,
+                         std::optional<unsigned short> lanPort) {
+    if (!lanPort) lanPort = reservedLanPort_.emplace().port();
+    lanPort_ = *lanPort;
     if (settings) writeFile(settingsPath(), *settings);
     LaunchOptions options;
     options.userDir = userDir_.path().string();

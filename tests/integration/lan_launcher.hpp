@@ -1,6 +1,6 @@
 #pragma once
 // A launcher for the phone-access tests: a temporary user folder that may hold a
-// retea.json from the start, a LAN port of its own through VYN_LAN_PORT, and short
+// retea.json from the start, a LAN port kept for it alone through VYN_LAN_PORT, and short
 // ways to use /__lan from this computer.
 #include "support/running_launcher.hpp"
 #include "support/text_files.hpp"
@@ -15,6 +15,7 @@ namespace vyn::test {
 class LanLauncher {
   public:
     // `settings`: the text of retea.json before the start; no file when absent.
+    // `lanPort`: what VYN_LAN_PORT asks for; a port reserved for this launcher when absent.
     explicit LanLauncher(std::optional<std::string> settings = std::nullopt,
                          std::optional<unsigned short> lanPort = std::nullopt);
 
@@ -34,6 +35,7 @@ class LanLauncher {
 
   private:
     TempDir userDir_;
+    std::optional<ReservedPort> reservedLanPort_;
     unsigned short lanPort_ = 0;
     std::optional<RunningLauncher> launcher_;
 };

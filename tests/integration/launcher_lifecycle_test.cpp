@@ -72,7 +72,9 @@ bool othersLiveInGroup(pid_t group) {
 
 TEST(LauncherLifecycle, TwoStartsRacingAgainstASlowBackendEndWithOneBackend) {
     TempDir userDir;
-    const std::string port = std::to_string(freePort());
+    // Both must ask for the same port, so it is one known beforehand.
+    const ReservedPort reserved;
+    const std::string port = reserved.text();
     const LaunchOptions options{
         .userDir = userDir.path().string(),
         .port = port,
@@ -107,9 +109,8 @@ TEST(LauncherLifecycle, TwoStartsRacingAgainstASlowBackendEndWithOneBackend) {
 
 TEST(LauncherLifecycle, ABackendThatEndsAtOnceIsReportedWithoutWaitingItsLimitOut) {
     TempDir userDir;
-    auto launcher = LauncherProcess::start(LaunchOptions{.userDir = userDir.path().string(),
-                                                         .port = std::to_string(freePort()),
-                                                         .env = {{"VYN_STANDIN_EXIT", "3"}}});
+    auto launcher = LauncherProcess::start(LaunchOptions{
+        .userDir = userDir.path().string(), .port = "0", .env = {{"VYN_STANDIN_EXIT", "3"}}});
     ASSERT_TRUE(launcher);
     const auto ending = launcher->waitForEnd(kQuickEnd);
     ASSERT_TRUE(ending) << "the launcher waited for a back-end that had ended";
@@ -153,7 +154,7 @@ TEST(LauncherLifecycle, ABackendThatKeepsDyingEndsTheLauncherCleanlyWithNothingL
     TempDir userDir;
     auto launcher =
         LauncherProcess::start(LaunchOptions{.userDir = userDir.path().string(),
-                                             .port = std::to_string(freePort()),
+                                             .port = "0",
                                              .env = {{"VYN_STANDIN_EXIT_AFTER_READY", "7"}}});
     ASSERT_TRUE(launcher);
     const auto ending = launcher->waitForEnd(milliseconds(60000));
@@ -174,9 +175,9 @@ TEST(LauncherLifecycle, ABackendThatKeepsDyingEndsTheLauncherCleanlyWithNothingL
 TEST(LauncherLifecycle, TheUserFolderAndItsLogsAreTheOwnersAndHoldNoSecret) {
     TempDir base;
     const fs::path userDir = base.path() / "made" / "VYN Invoice";
-    const unsigned short lanPort = freePort();
-    RunningLauncher launcher(LaunchOptions{.userDir = userDir.string(),
-                                           .env = {{"VYN_LAN_PORT", std::to_string(lanPort)}}});
+    const ReservedPort lanPort;
+    RunningLauncher launcher(
+        LaunchOptions{.userDir = userDir.string(), .env = {{"VYN_LAN_PORT", lanPort.text()}}});
     ASSERT_TRUE(launcher.ok());
     const auto info = launcher.backendInfo();
     ASSERT_TRUE(info);
@@ -215,8 +216,9 @@ TEST(LauncherLifecycle, TheUserFolderAndItsLogsAreTheOwnersAndHoldNoSecret) {
 TEST(LauncherLifecycle, PhoneAccessSettingsThatCannotBeSavedShowInTheStatusAndJournal) {
     TempDir userDir;
     fs::create_directory(userDir.path() / "retea.json"); // nothing can replace a folder
+    const ReservedPort lanPort;
     RunningLauncher launcher(LaunchOptions{.userDir = userDir.path().string(),
-                                           .env = {{"VYN_LAN_PORT", std::to_string(freePort())}}});
+                                           .env = {{"VYN_LAN_PORT", lanPort.text()}}});
     ASSERT_TRUE(launcher.ok());
     auto request = makeRequest(bhttp::verb::post, "/__lan", launcher.port());
     request.set("X-VYN", "1");

@@ -33,7 +33,7 @@ TEST(LauncherSlowStart, BackendWithTheWrongServerHeaderIsStoppedAndReported) {
     TempDir userDir;
     auto launcher =
         LauncherProcess::start(LaunchOptions{.userDir = userDir.path().string(),
-                                             .port = std::to_string(freePort()),
+                                             .port = "0",
                                              // Nine of the ten characters the launcher looks for.
                                              .env = {{"VYN_STANDIN_SERVER", "VYNInvoic"}}});
     ASSERT_TRUE(launcher);

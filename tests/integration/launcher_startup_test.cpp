@@ -220,9 +220,10 @@ TEST(LauncherStartup, PublicPortHeldByAnotherProgramMovesToAFreeOne) {
 
 TEST(LauncherStartup, UninstallAsFirstArgumentEndsAtOnce) {
     TempDir userDir;
-    const unsigned short port = freePort();
+    const ReservedPort reserved;
+    const unsigned short port = reserved.port();
     auto launcher = LauncherProcess::start(LaunchOptions{
-        .userDir = userDir.path().string(), .port = std::to_string(port), .args = {"--uninstall"}});
+        .userDir = userDir.path().string(), .port = reserved.text(), .args = {"--uninstall"}});
     ASSERT_TRUE(launcher);
     const auto ending = launcher->waitForEnd(kQuickEnd);
     ASSERT_TRUE(ending);
@@ -239,7 +240,8 @@ TEST(LauncherStartup, UninstallAsFirstArgumentEndsAtOnce) {
 TEST(LauncherStartup, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
     TempDir home;
     const fs::path userDir = home.path() / "user";
-    const unsigned short port = freePort();
+    const ReservedPort reserved;
+    const unsigned short port = reserved.port();
     for (const char* option : {"--help", "--version"}) {
         SCOPED_TRACE(option);
         auto launcher = LauncherProcess::start(LaunchOptions{.userDir = userDir.string(),
@@ -277,7 +279,7 @@ TEST(LauncherStartup, MissingBackendFilesEndTheStartWithTheReinstallMessage) {
 
         auto launcher = LauncherProcess::start(LaunchOptions{.userDir = userDir.path().string(),
                                                              .resources = resources.path().string(),
-                                                             .port = std::to_string(freePort())});
+                                                             .port = "0"});
         ASSERT_TRUE(launcher);
         const auto ending = launcher->waitForEnd(kQuickEnd);
         ASSERT_TRUE(ending) << "the launcher did not end";

@@ -112,7 +112,8 @@ class ResetFromTheNetwork : public ::testing::Test {
     http::IoThreads io_{1};
     // Where an accepted request would go; nothing listens there, so reaching it would
     // show as 502.
-    http::ReverseProxy proxy_{tcp::endpoint(asio::ip::make_address("127.0.0.1"), test::freePort()),
+    test::ReservedPort nowhere_;
+    http::ReverseProxy proxy_{tcp::endpoint(asio::ip::make_address("127.0.0.1"), nowhere_.port()),
                               [](bhttp::request_header<>&, const http::Exchange&) {}};
     std::optional<http::Server> server_;
     std::mutex peersLock_;

@@ -1,5 +1,15 @@
 #include "support/loopback_client.hpp"
 
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace vyn::test {
 namespace {
 
@@ -156,14 +166,23 @@ bool refusesConnections(unsigned short port) {
     return !connection && connection.error() == asio::error::connection_refused;
 }
 
-unsigned short freePort() {
-    asio::io_context context;
-    tcp::acceptor acceptor{context};
-    error_code ec;
-    acceptor.open(tcp::v4(), ec);
-    if (!ec) acceptor.bind(tcp::endpoint{kLoopback, 0}, ec);
-    const auto bound = ec ? tcp::endpoint{} : acceptor.local_endpoint(ec);
-    return ec ? 0 : bound.port();
+ReservedPort::ReservedPort() {
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    socklen_t size = sizeof address;
+    if (socket_ < 0 || ::setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        ::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        ADD_FAILURE() << "cannot reserve a port: " << std::strerror(errno);
+        return;
+    }
+    port_ = ntohs(address.sin_port);
+}
+
+ReservedPort::~ReservedPort() {
+    if (socket_ >= 0) ::close(socket_);
 }
 
 } // namespace vyn::test

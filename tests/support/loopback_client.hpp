@@ -65,7 +65,23 @@ boost::system::result<Response> fetch(unsigned short port, Request request);
 // True when nothing accepts connections on 127.0.0.1:port.
 bool refusesConnections(unsigned short port);
 
-// A port that was free a moment ago on 127.0.0.1.
-unsigned short freePort();
+// A port no one else gets while the object lives: a socket bound to it on every
+// address that never listens, so connections to it are refused. It is bound with
+// SO_REUSEADDR, which lets the launcher's listeners (which set it too) take the port
+// while the system hands it to no other socket, as it would a port released for them.
+class ReservedPort {
+  public:
+    ReservedPort();
+    ~ReservedPort();
+    ReservedPort(const ReservedPort&) = delete;
+    ReservedPort& operator=(const ReservedPort&) = delete;
+
+    unsigned short port() const { return port_; }
+    std::string text() const { return std::to_string(port_); }
+
+  private:
+    int socket_ = -1;
+    unsigned short port_ = 0;
+};
 
 } // namespace vyn::test

@@ -1,5 +1,5 @@
 #pragma once
-// A launcher started headless on a free port with the stand-in back-end's test
+// A launcher started headless on a port the system picks, with the stand-in back-end's test
 // endpoints, in a temporary user folder, and awaited until it says where it runs.
 #include "support/launcher_process.hpp"
 #include "support/loopback_client.hpp"
@@ -22,7 +22,8 @@ std::string runningLine(unsigned short port);
 class RunningLauncher {
   public:
     // `options` may leave out the user folder (a temporary one is made) and the port
-    // (a free one is picked); the stand-in's test endpoints are always on.
+    // (the system picks one, read from the printed line); the stand-in's test endpoints
+    // are always on.
     explicit RunningLauncher(LaunchOptions options = {});
 
     // False when the launcher did not start or did not print its line in time; the

@@ -144,7 +144,9 @@ TEST(AppReady, EachPauseBetweenRequestsGoesThroughTheCallersWait) {
     ASSERT_EQ(pauses.size(), 3u) << "one pause after each request that was not ready";
     for (std::size_t i = 0; i < pauses.size(); ++i) {
         EXPECT_EQ(pauses[i].second, 150ms);
-        if (i > 0) EXPECT_GE(pauses[i].first, pauses[i - 1].first);
+        if (i > 0) {
+            EXPECT_GE(pauses[i].first, pauses[i - 1].first);
+        }
     }
 }
 

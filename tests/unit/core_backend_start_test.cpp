@@ -20,10 +20,10 @@
 
 namespace {
 
+using vyn::test::TempDir;
 using vyn::testing::readFile;
 using vyn::testing::ScopedCwd;
 using vyn::testing::ScopedEnv;
-using vyn::testing::TempDir;
 using vyn::testing::writeFile;
 
 // Stands in for the interpreter: records how it was started, writes to both

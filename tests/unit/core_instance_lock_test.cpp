@@ -11,7 +11,7 @@
 namespace {
 
 using vyn::InstanceLock;
-using vyn::testing::TempDir;
+using vyn::test::TempDir;
 using Attempt = InstanceLock::Attempt;
 
 // Each open of the file is a holder of its own, as another process would be.

@@ -10,8 +10,8 @@
 
 namespace {
 
+using vyn::test::TempDir;
 using vyn::testing::readFile;
-using vyn::testing::TempDir;
 using vyn::testing::writeFile;
 
 TEST(Journal, LineIsLocalTimeVersionAndMessageUnchanged) {

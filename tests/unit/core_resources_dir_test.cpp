@@ -6,7 +6,7 @@
 
 namespace {
 
-using vyn::testing::TempDir;
+using vyn::test::TempDir;
 
 struct ResourcesCase {
     std::string executable;

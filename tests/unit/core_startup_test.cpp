@@ -11,9 +11,9 @@
 
 namespace {
 
+using vyn::test::TempDir;
 using vyn::testing::readFile;
 using vyn::testing::ScopedEnv;
-using vyn::testing::TempDir;
 
 // Sends standard error to a file until finish().
 class CapturedStderr {

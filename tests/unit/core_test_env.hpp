@@ -1,6 +1,8 @@
 #pragma once
-// Small scoped helpers for the core's tests: environment variables, a temporary
-// folder, the working directory and whole-file reads and writes.
+// Small scoped helpers for the core's tests: environment variables, the working
+// directory and whole-file reads and writes. Temporary folders: support/temp_dir.hpp.
+#include "support/temp_dir.hpp"
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -38,27 +40,6 @@ class ScopedEnv {
   private:
     std::string name_;
     std::optional<std::string> old_;
-};
-
-// A fresh folder under /tmp, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = "/tmp/vyn-core-test-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
 };
 
 // Enters a folder and returns to the previous one.

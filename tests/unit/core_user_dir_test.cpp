@@ -10,9 +10,9 @@
 
 namespace {
 
+using vyn::test::TempDir;
 using vyn::testing::ScopedCwd;
 using vyn::testing::ScopedEnv;
-using vyn::testing::TempDir;
 
 TEST(UserDir, ChosenFolderIsReturnedUnchangedAndCreated) {
     TempDir dir;
@@ -67,7 +67,7 @@ TEST(UserDir, WithoutHomeTheTemporaryFolderIsUsed) {
     const ScopedEnv home("HOME", "");
     const ScopedEnv dataHome("XDG_DATA_HOME", std::nullopt);
     {
-        const ScopedEnv tmp("TMPDIR", dir.path() + "/");
+        const ScopedEnv tmp("TMPDIR", dir.path().string() + "/");
         EXPECT_EQ(vyn::userDir(), dir / "VYN Invoice");
         EXPECT_TRUE(std::filesystem::is_directory(dir / "VYN Invoice"));
     }

@@ -76,8 +76,9 @@ TEST_F(ProxyFraming, NothingTheClientListsInConnectionChangesTheFramingOrHost) {
             EXPECT_EQ(seen.count(bhttp::field::content_length) +
                           seen.count(bhttp::field::transfer_encoding),
                       1u);
-            if (seen.count(bhttp::field::content_length))
+            if (seen.count(bhttp::field::content_length)) {
                 EXPECT_EQ(seen[bhttp::field::content_length], std::to_string(c.body.size()));
+            }
             co_await test::sendRaw(upstream, kOk);
             EXPECT_EQ((co_await test::receiveResponse(client, clientBuffer)).body(), "ok");
             // Nothing after the one request: no second message for the back-end.

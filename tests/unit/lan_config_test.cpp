@@ -1,4 +1,5 @@
 #include "lan/lan_config.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -58,12 +59,9 @@ TEST(LanConfigEncode, CompactEnabledThenTokenWithoutNewline) {
 class LanConfigFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vyn-lan-config-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = temp_.path().string();
         path_ = folder_ + "/retea.json";
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     static std::string contents(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -81,6 +79,7 @@ class LanConfigFile : public ::testing::Test {
                                                       std::filesystem::directory_iterator{}));
     }
 
+    test::TempDir temp_;
     std::string folder_;
     std::string path_;
 };

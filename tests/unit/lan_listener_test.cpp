@@ -1,6 +1,7 @@
 #include "lan/lan_listener.hpp"
 #include "lan/lan_state.hpp"
 #include "lan/lan_threads.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,7 @@ std::size_t count(const std::string& text, const std::string& part) {
 class LanListenerState : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vyn-lan-listener-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = temp_.path().string();
         ::setenv("VYN_USERDIR", folder_.c_str(), 1);
         ::setenv("VYN_LAN_PORT", "0", 1); // a port the system picks, never a fixed one
         LanState& lan = lanState();
@@ -41,7 +40,6 @@ class LanListenerState : public ::testing::Test {
         stopLAN();
         ::unsetenv("VYN_USERDIR");
         ::unsetenv("VYN_LAN_PORT");
-        std::filesystem::remove_all(folder_);
     }
 
     std::string journal() const {
@@ -60,6 +58,7 @@ class LanListenerState : public ::testing::Test {
         return lan.lastError;
     }
 
+    test::TempDir temp_;
     std::string folder_;
 };
 

@@ -1,6 +1,7 @@
 #include "reset/installation_key.hpp"
 #include "reset/key_matches.hpp"
 #include "reset/key_verifier.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,9 @@ namespace fs = std::filesystem;
 class KeyFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vyn-key-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = temp_.path();
         path_ = (dir_ / kInstallationKeyFile).string();
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     void write(std::string_view content) const { std::ofstream(path_) << content; }
     std::string read() const {
@@ -40,6 +38,7 @@ class KeyFile : public ::testing::Test {
         write(formatKeyVerifier(*verifier) + "\n");
     }
 
+    test::TempDir temp_;
     fs::path dir_;
     std::string path_;
 };
