@@ -96,7 +96,7 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
     HeaderDeadline deadline(stream.socket(), settings->options.headerTimeout);
     bool unreadInput = false;
     const RecordEnd recordEnd{record};
-    if (record) record->attach(stream, stream.socket());
+    if (record) record->attach(stream.socket());
 
     for (;;) {
         if (record && !record->waitingForRequest()) break;
@@ -124,7 +124,7 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
             break;
         }
 
-        Exchange ex{.stream = stream,
+        Exchange ex{.stream = ExchangeStream{stream.socket()},
                     .buffer = buffer,
                     .parser = parser,
                     .remote = remote,
