@@ -1,27 +1,18 @@
 #include "reset/key_check_pool.hpp"
 
+#include "http/blocking_work.hpp"
 #include "reset/key_matches.hpp"
 
 namespace vyn {
-namespace {
-
-asio::thread_pool& keyCheckPool() {
-    // Never destroyed: a check still running while the process ends must not meet a
-    // pool that is being torn down.
-    static auto* pool = new asio::thread_pool(2);
-    return *pool;
-}
-
-asio::awaitable<bool> check(std::string offered) {
-    co_return keyMatches(offered);
-}
-
-} // namespace
 
 asio::awaitable<bool> keyMatchesOffThread(std::string offered) {
-    auto [failure, matched] = co_await asio::co_spawn(keyCheckPool(), check(std::move(offered)),
-                                                      asio::as_tuple(asio::use_awaitable));
-    co_return !failure && matched;
+    try {
+        co_return co_await http::offload(
+            [offered = std::move(offered)] { return keyMatches(offered); });
+    } catch (...) {
+        // A check that could not be made lets nobody in.
+        co_return false;
+    }
 }
 
 } // namespace vyn
