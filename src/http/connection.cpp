@@ -1,6 +1,7 @@
 #include "http/connection.hpp"
 
 #include "http/connection_deadline.hpp"
+#include "http/failure_report.hpp"
 #include "http/field_limited_parser.hpp"
 #include "http/request_body.hpp"
 #include "http/request_target.hpp"
@@ -50,6 +51,7 @@ asio::awaitable<bool> runHandler(const Handler& handler, Exchange& ex) {
         co_return true;
     } catch (...) {
         // A failing handler costs its own connection, never the server.
+        reportFailure("a request handler", std::current_exception());
         co_return false;
     }
 }

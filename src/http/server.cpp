@@ -1,6 +1,7 @@
 #include "http/server.hpp"
 
 #include "http/connection.hpp"
+#include "http/failure_report.hpp"
 #include "http/loop_threads.hpp"
 
 #include <atomic>
@@ -65,7 +66,7 @@ struct Server::State {
             }
         }
         asio::co_spawn(executor, serveConnection(std::move(socket), settings, std::move(record)),
-                       asio::detached);
+                       ReportFailure{"a connection"});
     }
 
     static asio::awaitable<void> acceptLoop(std::shared_ptr<State> self) {
@@ -111,7 +112,8 @@ Server::~Server() {
 }
 
 void Server::start() {
-    asio::co_spawn(state_->acceptor.get_executor(), State::acceptLoop(state_), asio::detached);
+    asio::co_spawn(state_->acceptor.get_executor(), State::acceptLoop(state_),
+                   ReportFailure{"the accept loop"});
 }
 
 void Server::close() {
