@@ -18,7 +18,7 @@ asio::thread_pool& blockingPool();
 // from `work` comes back as the caller's. No lock may be held across the co_await
 // of this.
 template <class Executor, class Work>
-asio::awaitable<std::invoke_result_t<Work&>> offload(const Executor& where, Work work) {
+asio::awaitable<std::invoke_result_t<Work&>> offload(Executor where, Work work) {
     using Result = std::invoke_result_t<Work&>;
     co_return co_await asio::co_spawn(
         where, [work = std::move(work)]() mutable -> asio::awaitable<Result> { co_return work(); },
@@ -26,7 +26,8 @@ asio::awaitable<std::invoke_result_t<Work&>> offload(const Executor& where, Work
 }
 
 template <class Work> asio::awaitable<std::invoke_result_t<Work&>> offload(Work work) {
-    co_return co_await offload(blockingPool().get_executor(), std::move(work));
+    auto where = blockingPool().get_executor();
+    co_return co_await offload(std::move(where), std::move(work));
 }
 
 } // namespace vyn::http

@@ -5,16 +5,20 @@
 #include "reset/key_matches.hpp"
 
 namespace vyn {
+namespace {
+
+asio::awaitable<bool> check(std::string offered) {
+    co_return keyMatches(offered);
+}
+
+} // namespace
 
 asio::awaitable<bool> keyMatchesOffThread(std::string offered) {
-    try {
-        co_return co_await http::offload(
-            [offered = std::move(offered)] { return keyMatches(offered); });
-    } catch (...) {
-        // A check that could not be made lets nobody in.
-        http::reportFailure("a key check", std::current_exception());
-        co_return false;
-    }
+    auto [failure, matched] = co_await asio::co_spawn(
+        http::blockingPool(), check(std::move(offered)), asio::as_tuple(asio::use_awaitable));
+    // A check that could not be made lets nobody in.
+    if (failure) http::reportFailure("a key check", failure);
+    co_return !failure && matched;
 }
 
 } // namespace vyn
