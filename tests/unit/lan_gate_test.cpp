@@ -1,4 +1,5 @@
 #include "http_pipe.hpp"
+#include "lan/lan_control.hpp"
 #include "lan/lan_gate.hpp"
 #include "lan/lan_state.hpp"
 
@@ -89,6 +90,30 @@ TEST(PairingGate, AnswersWhatItDecidesAndPassesTheRestOn) {
         const auto cookie = answer[bhttp::field::set_cookie];
         EXPECT_EQ(cookie.starts_with("vyn_pair=" + token + ";"), c.setsCookie) << c.name;
         EXPECT_EQ(answer.count(bhttp::field::set_cookie), c.setsCookie ? 1u : 0u) << c.name;
+    }
+}
+
+TEST(LanControl, RefusesOtherComputersAndChangesWithoutTheCustomHeader) {
+    struct Case {
+        const char* name;
+        const char* peer;
+        const char* request;
+    };
+    const Case cases[] = {
+        {"a phone asking for the status", "192.168.1.20", "GET /__lan HTTP/1.1\r\n\r\n"},
+        {"a change without the header", "127.0.0.1",
+         "POST /__lan HTTP/1.1\r\nContent-Length: 16\r\n\r\n{\"enabled\":true}"},
+        {"a change with the header set otherwise", "127.0.0.1",
+         "POST /__lan HTTP/1.1\r\nX-VYN: true\r\nContent-Length: 16\r\n\r\n{\"enabled\":true}"},
+    };
+    const LanSettings settings(false, kToken);
+    for (const auto& c : cases) {
+        const auto outcome = test::serveOverPipe(serveLanControl, c.request, c.peer);
+        ASSERT_TRUE(outcome.answered) << c.name;
+        EXPECT_EQ(outcome.answer.result_int(), 403u) << c.name;
+        EXPECT_EQ(outcome.answer.body(), "Forbidden\n") << c.name;
+        const std::lock_guard guard(lanState().lock);
+        EXPECT_FALSE(lanState().settings.enabled) << c.name;
     }
 }
 
