@@ -16,6 +16,7 @@
 #include "core/supervisor.hpp"
 #include "core/user_dir.hpp"
 #include "core/version.hpp"
+#include "http/failure_report.hpp"
 #include "http/io_threads.hpp"
 #include "http/server.hpp"
 #include "shell/bridge.h"
@@ -95,6 +96,8 @@ void runStartup(int argc, char** argv) {
         return;
     }
     raiseDescriptorLimit();
+    // What the HTTP layer survives (a handler that threw, say) goes to the journal.
+    http::setFailureSink(logLine);
 
     std::int64_t publicPort = publicPortFrom(std::getenv("VYN_PORT"));
     // A port that can't exist can't be served by a running copy either.

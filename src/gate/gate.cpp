@@ -27,10 +27,10 @@ tcp::endpoint endpointOf(std::string_view baseURL) {
     return target;
 }
 
-struct Gate {
-    http::ReverseProxy proxy;
-    http::RouteTable routes;
-    GateHandlers handlers;
+struct Router {
+    std::shared_ptr<const http::RouteTable> routes;
+    http::Handler reset;
+    http::Handler forward;
 
     asio::awaitable<void> route(http::Exchange& ex) const {
         const auto host = ex.header()[bhttp::field::host];
@@ -51,29 +51,39 @@ struct Gate {
             co_return;
         }
         if (path->starts_with("/__")) {
-            co_await routes.serve(ex);
-        } else if (*path == kResetPath && ex.header().method() == bhttp::verb::post &&
-                   handlers.resetLocal) {
-            co_await handlers.resetLocal(ex, proxy);
+            co_await routes->serve(ex);
+        } else if (*path == kResetPath && ex.header().method() == bhttp::verb::post && reset) {
+            co_await reset(ex);
         } else {
-            co_await proxy.serve(ex);
+            co_await forward(ex);
         }
     }
 };
 
 } // namespace
 
+http::Handler gateRouter(std::shared_ptr<const http::RouteTable> routes, http::Handler reset,
+                         http::Handler forward) {
+    auto router = std::make_shared<const Router>(
+        Router{std::move(routes), std::move(reset), std::move(forward)});
+    return [router](http::Exchange& ex) { return router->route(ex); };
+}
+
 http::Handler gate(std::string_view backendBaseURL, GateHandlers handlers) {
-    auto g = std::make_shared<Gate>(Gate{
-        http::ReverseProxy{endpointOf(backendBaseURL), director},
-        http::RouteTable{},
-        std::move(handlers),
-    });
-    g->routes.handle("/__ping", ping);
-    http::Handler router = [g](http::Exchange& ex) { return g->route(ex); };
+    const auto proxy =
+        std::make_shared<const http::ReverseProxy>(endpointOf(backendBaseURL), director);
+    const auto routes = std::make_shared<http::RouteTable>();
+    routes->handle("/__ping", ping);
+    http::Handler reset;
+    if (handlers.resetLocal)
+        reset = [proxy, resetLocal = std::move(handlers.resetLocal)](http::Exchange& ex) {
+            return resetLocal(ex, *proxy);
+        };
+    auto router = gateRouter(routes, std::move(reset),
+                             [proxy](http::Exchange& ex) { return proxy->serve(ex); });
     // Last: phone access registers /__lan and serves this same router behind its
     // pairing gate.
-    if (g->handlers.phoneAccess) g->handlers.phoneAccess(g->routes, router);
+    if (handlers.phoneAccess) handlers.phoneAccess(*routes, router);
     return router;
 }
 

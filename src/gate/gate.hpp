@@ -4,6 +4,7 @@
 #include "http/route_table.hpp"
 
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace vyn {
@@ -23,4 +24,11 @@ struct GateHandlers {
 // Called once per process, before the handler is served. Without a reset handler the
 // reset path goes to the back-end like any other.
 http::Handler gate(std::string_view backendBaseURL, GateHandlers handlers);
+
+// The gate's router: after the checks every request meets (a foreign Host from
+// this computer, a cross-site request, a target that is not a path), the
+// launcher's own paths ("/__...") go to `routes`, a POST of the local password
+// reset to `reset`, and everything else to `forward`.
+http::Handler gateRouter(std::shared_ptr<const http::RouteTable> routes, http::Handler reset,
+                         http::Handler forward);
 } // namespace vyn

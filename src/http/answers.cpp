@@ -22,14 +22,13 @@ asio::awaitable<void> writeAnswer(Exchange& ex, bhttp::response<bhttp::string_bo
     response.keep_alive(reusable);
 
     bhttp::response_serializer<bhttp::string_body> serializer{response};
-    auto& socket = ex.stream.socket();
     boost::system::error_code ec;
     if (ex.header().method() == bhttp::verb::head) {
         std::tie(ec, std::ignore) = co_await bhttp::async_write_header(
-            socket, serializer, asio::as_tuple(asio::use_awaitable));
+            ex.stream, serializer, asio::as_tuple(asio::use_awaitable));
     } else {
         std::tie(ec, std::ignore) =
-            co_await bhttp::async_write(socket, serializer, asio::as_tuple(asio::use_awaitable));
+            co_await bhttp::async_write(ex.stream, serializer, asio::as_tuple(asio::use_awaitable));
     }
     if (ec) ex.keepAlive = false;
 }

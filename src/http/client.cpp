@@ -1,5 +1,7 @@
 #include "http/client.hpp"
 
+#include "http/failure_report.hpp"
+
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
@@ -141,6 +143,7 @@ asio::awaitable<boost::system::result<ClientResponse>> asyncFetch(ClientRequest 
     try {
         co_return co_await fetchFollowing(std::move(request));
     } catch (const std::exception&) {
+        reportFailure("a request to another server", std::current_exception());
         co_return make_error_code(boost::system::errc::io_error);
     }
 }
@@ -151,6 +154,7 @@ boost::system::result<ClientResponse> fetch(const ClientRequest& request) {
         make_error_code(boost::system::errc::operation_canceled)};
     asio::co_spawn(io, asyncFetch(request),
                    [&outcome](std::exception_ptr failure, boost::system::result<ClientResponse> r) {
+                       if (failure) reportFailure("a request to another server", failure);
                        if (!failure) outcome = std::move(r);
                    });
     io.run();

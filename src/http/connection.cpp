@@ -1,7 +1,8 @@
 #include "http/connection.hpp"
 
+#include "http/connection_deadline.hpp"
+#include "http/failure_report.hpp"
 #include "http/field_limited_parser.hpp"
-#include "http/header_deadline.hpp"
 #include "http/request_body.hpp"
 #include "http/request_target.hpp"
 
@@ -50,28 +51,29 @@ asio::awaitable<bool> runHandler(const Handler& handler, Exchange& ex) {
         co_return true;
     } catch (...) {
         // A failing handler costs its own connection, never the server.
+        reportFailure("a request handler", std::current_exception());
         co_return false;
     }
 }
 
 // Closes the connection. With input possibly left unread, it first reads and drops
-// a bounded amount: closing over unread input resets the connection, and the
-// client could lose the answer still on its way.
-asio::awaitable<void> closeConnection(beast::tcp_stream& stream, beast::flat_buffer& buffer,
-                                      bool unreadInput) {
+// a bounded amount in a bounded time: closing over unread input resets the
+// connection, and the client could lose the answer still on its way.
+asio::awaitable<void> closeConnection(tcp::socket& socket, beast::flat_buffer& buffer,
+                                      ConnectionDeadline& deadline, bool unreadInput) {
     error_code ec;
-    stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+    socket.shutdown(tcp::socket::shutdown_send, ec);
     if (unreadInput && !ec) {
-        stream.expires_after(kLingerTime);
+        deadline.expireIn(kLingerTime);
         for (std::size_t dropped = 0; dropped < kLingerBytes;) {
             buffer.clear();
-            auto [readError, n] = co_await stream.async_read_some(
+            auto [readError, n] = co_await socket.async_read_some(
                 buffer.prepare(16 * 1024), asio::as_tuple(asio::use_awaitable));
             if (readError) break;
             dropped += n;
         }
     }
-    stream.socket().close(ec);
+    socket.close(ec);
 }
 
 // Takes the connection out of its record's registry on every way out.
@@ -91,12 +93,11 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
     socket.set_option(tcp::no_delay(true), ec);
     const auto remote = socket.remote_endpoint(ec);
     if (ec) co_return;
-    beast::tcp_stream stream{std::move(socket)};
     beast::flat_buffer buffer;
-    HeaderDeadline deadline(stream.socket(), settings->options.headerTimeout);
+    ConnectionDeadline deadline(socket);
     bool unreadInput = false;
     const RecordEnd recordEnd{record};
-    if (record) record->attach(stream, stream.socket());
+    if (record) record->attach(socket);
 
     for (;;) {
         if (record && !record->waitingForRequest()) break;
@@ -104,27 +105,27 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
         parser.header_limit(static_cast<std::uint32_t>(settings->options.headerLimit));
         parser.body_limit(boost::none); // bodies are streamed, never held whole
         // Covers both the wait for the next request and the reading of its header.
-        deadline.awaitHeader();
+        deadline.expireIn(settings->options.headerTimeout);
         auto [readError, n] = co_await bhttp::async_read_header(
-            stream.socket(), buffer, parser, asio::as_tuple(asio::use_awaitable));
+            socket, buffer, parser, asio::as_tuple(asio::use_awaitable));
         // An answer, or an event stream, may take as long as it takes.
-        deadline.headerRead();
+        deadline.clear();
         if (record) record->serving();
         if (readError) {
             if (const auto status = refusalFor(readError); status && !deadline.expired()) {
-                co_await writeRefusal(stream.socket(), *status);
+                co_await writeRefusal(socket, *status);
                 unreadInput = true;
             }
             break;
         }
         if (lengthUnknowable(parser) || parser.hostRepeated() ||
             !acceptableTarget(parser.get().method(), parser.get().target())) {
-            co_await writeRefusal(stream.socket(), bhttp::status::bad_request);
+            co_await writeRefusal(socket, bhttp::status::bad_request);
             unreadInput = true;
             break;
         }
 
-        Exchange ex{.stream = stream,
+        Exchange ex{.stream = ExchangeStream{socket},
                     .buffer = buffer,
                     .parser = parser,
                     .remote = remote,
@@ -150,7 +151,7 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
             break;
         }
     }
-    co_await closeConnection(stream, buffer, unreadInput);
+    co_await closeConnection(socket, buffer, deadline, unreadInput);
 }
 
 } // namespace vyn::http

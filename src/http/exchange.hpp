@@ -3,6 +3,7 @@
 // been read. The body, if any, is still on the wire: a handler reads it through a
 // limit, streams it on, or leaves it (the connection then closes).
 #include "http/beast.hpp"
+#include "http/exchange_stream.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -44,7 +45,7 @@ struct BodyProgress {
 };
 
 struct Exchange {
-    beast::tcp_stream& stream;
+    ExchangeStream stream; // the client's connection
     beast::flat_buffer& buffer;
     bhttp::request_parser<bhttp::empty_body>& parser; // header complete, body unread
     tcp::endpoint remote;                             // the direct peer, never a forwarded one

@@ -1,5 +1,6 @@
 #include "http/io_threads.hpp"
 
+#include "http/failure_report.hpp"
 #include "http/loop_threads.hpp"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ IoThreads::IoThreads(unsigned loops) {
                     context->run();
                     return;
                 } catch (...) {
+                    reportFailure("an event loop", std::current_exception());
                 }
             }
         });

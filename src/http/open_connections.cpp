@@ -8,10 +8,10 @@ ConnectionRecord::ConnectionRecord(OpenConnections& owner, asio::any_io_executor
                                    asio::ip::address peer)
     : owner_(owner), executor_(std::move(executor)), peer_(std::move(peer)), grace_(executor_) {}
 
-void ConnectionRecord::attach(const beast::tcp_stream& stream, tcp::socket& socket) {
+void ConnectionRecord::attach(tcp::socket& socket) {
     socket_ = &socket;
     const std::lock_guard lock(owner_.mutex_);
-    stream_ = &stream;
+    attached_ = &socket;
 }
 
 bool ConnectionRecord::waitingForRequest() {
@@ -75,12 +75,14 @@ void OpenConnections::remove(ConnectionRecord& record) {
     records_.erase(found);
 }
 
-void OpenConnections::label(const beast::tcp_stream& stream, std::string label) {
+void OpenConnections::label(const ExchangeStream& stream, std::string label) {
+    if (!stream.hasSocket()) return;
+    const tcp::socket* socket = &stream.socket();
     std::shared_ptr<ConnectionRecord> record;
     {
         const std::lock_guard lock(mutex_);
         const auto found = std::find_if(records_.begin(), records_.end(),
-                                        [&](const auto& r) { return r->stream_ == &stream; });
+                                        [&](const auto& r) { return r->attached_ == socket; });
         if (found == records_.end()) return;
         record = *found;
     }

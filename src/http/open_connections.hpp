@@ -3,6 +3,7 @@
 // connections off after they were accepted (a device whose access was revoked) and
 // to bound how many connections one peer address holds.
 #include "http/beast.hpp"
+#include "http/exchange_stream.hpp"
 
 #include <chrono>
 #include <cstddef>
@@ -26,7 +27,7 @@ class ConnectionRecord : public std::enable_shared_from_this<ConnectionRecord> {
                      asio::ip::address peer);
 
     // Called by the connection: it serves requests on `socket` from now on.
-    void attach(const beast::tcp_stream& stream, tcp::socket& socket);
+    void attach(tcp::socket& socket);
     // Between requests. False once the connection has been cut off: it must close.
     bool waitingForRequest();
     // A request's header has been read; its exchange runs until the next wait.
@@ -43,7 +44,7 @@ class ConnectionRecord : public std::enable_shared_from_this<ConnectionRecord> {
     asio::any_io_executor executor_;
     asio::ip::address peer_;
     asio::steady_timer grace_;
-    const beast::tcp_stream* stream_ = nullptr; // guarded by the owner's mutex
+    const tcp::socket* attached_ = nullptr; // guarded by the owner's mutex
     tcp::socket* socket_ = nullptr;
     std::string label_;
     bool serving_ = false;
@@ -60,8 +61,9 @@ class OpenConnections {
                                             const asio::ip::address& peer);
 
     // Gives the connection that carries `stream` a label (what granted its requests
-    // access). Call from a handler, on the connection's executor.
-    void label(const beast::tcp_stream& stream, std::string label);
+    // access). Call from a handler, on the connection's executor. A stream that is not
+    // a socket belongs to no connection here.
+    void label(const ExchangeStream& stream, std::string label);
 
     // Cuts off every open connection whose label `which` accepts: one that waits for a
     // request is closed at once; one whose exchange runs is closed when that exchange

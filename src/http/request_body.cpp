@@ -21,8 +21,8 @@ std::uint64_t lengthLeft(const Exchange& ex) {
 asio::awaitable<error_code> sendContinue(Exchange& ex) {
     ex.bodyProgress.continueSent = true;
     bhttp::response<bhttp::empty_body> interim{bhttp::status::continue_, 11};
-    auto [ec, n] = co_await bhttp::async_write(ex.stream.socket(), interim,
-                                               asio::as_tuple(asio::use_awaitable));
+    auto [ec, n] =
+        co_await bhttp::async_write(ex.stream, interim, asio::as_tuple(asio::use_awaitable));
     co_return ec;
 }
 
@@ -37,7 +37,7 @@ asio::awaitable<boost::system::result<asio::const_buffer>> nextChunkedPiece(Exch
     }
     progress.chunkBytes.clear();
     while (progress.chunkBytes.empty() && !ex.parser.is_done()) {
-        auto [ec, n] = co_await bhttp::async_read_some(ex.stream.socket(), ex.buffer, ex.parser,
+        auto [ec, n] = co_await bhttp::async_read_some(ex.stream, ex.buffer, ex.parser,
                                                        asio::as_tuple(asio::use_awaitable));
         if (ec) co_return ec;
     }
@@ -49,8 +49,8 @@ asio::awaitable<boost::system::result<asio::const_buffer>> nextLengthPiece(Excha
     const auto left = lengthLeft(ex);
     if (ex.buffer.size() == 0) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, max));
-        auto [ec, n] = co_await ex.stream.socket().async_read_some(
-            ex.buffer.prepare(want), asio::as_tuple(asio::use_awaitable));
+        auto [ec, n] = co_await ex.stream.async_read_some(ex.buffer.prepare(want),
+                                                          asio::as_tuple(asio::use_awaitable));
         if (ec == asio::error::eof) ec = bhttp::error::partial_message;
         if (ec) co_return ec;
         ex.buffer.commit(n);

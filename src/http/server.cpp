@@ -1,20 +1,20 @@
 #include "http/server.hpp"
 
 #include "http/connection.hpp"
+#include "http/failure_report.hpp"
 #include "http/loop_threads.hpp"
 
-#include <mutex>
+#include <atomic>
+#include <future>
 
 namespace vyn::http {
 namespace {
 
-// After a failed accept (for example, out of file descriptors) the loop pauses
-// instead of spinning.
 constexpr std::chrono::milliseconds kAcceptPause{50};
 
 } // namespace
 
-struct Server::State : std::enable_shared_from_this<State> {
+struct Server::State {
     State(tcp::acceptor a, std::shared_ptr<const ConnectionSettings> s)
         : acceptor(std::move(a)), pause(acceptor.get_executor()), settings(std::move(s)) {
         boost::system::error_code ec;
@@ -32,67 +32,72 @@ struct Server::State : std::enable_shared_from_this<State> {
         bool strandPerConnection;
     };
 
-    // The listener is closed from whatever thread calls close(), while the accept
-    // loop runs on the event loop; the lock covers only starting an accept and
-    // closing, never a wait.
-    std::mutex mutex;
+    // The acceptor and the timer belong to the accept loop's executor, and close()
+    // has its work done there. The flag is what close() can say at once from any
+    // thread: a connection accepted after it is not served.
     tcp::acceptor acceptor;
     asio::steady_timer pause;
-    bool closed = false;
+    std::atomic<bool> closing = false;
     tcp::endpoint local;
     std::vector<Loop> loops;
     std::size_t nextLoop = 0;
     std::shared_ptr<const ConnectionSettings> settings;
 
-    void acceptNext() {
-        const std::lock_guard lock(mutex);
-        if (closed) return;
-        // The accepted socket belongs to the next loop in turn. On a loop with several
-        // threads each connection gets a strand of its own, so its coroutine and the
-        // completions it waits for never run at once.
+    // The accepted socket belongs to the next loop in turn. On a loop with several
+    // threads each connection gets a strand of its own, so its coroutine and the
+    // completions it waits for never run at once.
+    asio::any_io_executor nextExecutor() {
         const auto& loop = loops[nextLoop];
         nextLoop = (nextLoop + 1) % loops.size();
-        const auto executor = loop.strandPerConnection
-                                  ? asio::any_io_executor(asio::make_strand(loop.executor))
-                                  : loop.executor;
-        acceptor.async_accept(executor, [self = shared_from_this()](boost::system::error_code ec,
-                                                                    tcp::socket socket) {
-            self->accepted(ec, std::move(socket));
-        });
+        if (loop.strandPerConnection) return asio::make_strand(loop.executor);
+        return loop.executor;
     }
 
-    void accepted(boost::system::error_code ec, tcp::socket socket) {
-        if (!ec) {
-            auto executor = socket.get_executor();
-            std::shared_ptr<ConnectionRecord> record;
-            if (const auto& connections = settings->options.connections) {
-                const auto peer = socket.remote_endpoint(ec);
-                if (!ec) record = connections->admit(executor, peer.address());
-                if (!record) { // a peer over its bound, or one already gone
-                    socket.close(ec);
-                    acceptNext();
-                    return;
-                }
+    void serve(tcp::socket socket) {
+        auto executor = socket.get_executor();
+        std::shared_ptr<ConnectionRecord> record;
+        if (const auto& connections = settings->options.connections) {
+            boost::system::error_code ec;
+            const auto peer = socket.remote_endpoint(ec);
+            if (!ec) record = connections->admit(executor, peer.address());
+            if (!record) { // a peer over its bound, or one already gone
+                socket.close(ec);
+                return;
             }
-            asio::co_spawn(executor,
-                           serveConnection(std::move(socket), settings, std::move(record)),
-                           asio::detached);
-            acceptNext();
-            return;
         }
-        const std::lock_guard lock(mutex);
-        if (closed) return;
-        pause.expires_after(kAcceptPause);
-        pause.async_wait(
-            [self = shared_from_this()](boost::system::error_code) { self->acceptNext(); });
+        asio::co_spawn(executor, serveConnection(std::move(socket), settings, std::move(record)),
+                       ReportFailure{"a connection"});
     }
 
-    void close() {
-        const std::lock_guard lock(mutex);
-        closed = true;
-        boost::system::error_code ec;
-        acceptor.close(ec);
-        pause.cancel();
+    static asio::awaitable<void> acceptLoop(std::shared_ptr<State> self) {
+        while (!self->closing) {
+            auto [ec, socket] = co_await self->acceptor.async_accept(
+                self->nextExecutor(), asio::as_tuple(asio::use_awaitable));
+            if (self->closing) break;
+            if (!ec) {
+                self->serve(std::move(socket));
+                continue;
+            }
+            // After a failed accept (for example, out of file descriptors) the loop
+            // pauses instead of spinning.
+            self->pause.expires_after(kAcceptPause);
+            co_await self->pause.async_wait(asio::as_tuple(asio::use_awaitable));
+        }
+    }
+
+    // Runs the closing on the accept loop's executor: at once when called there,
+    // otherwise once that loop gets to it, which `wait` waits for.
+    static void close(const std::shared_ptr<State>& self, bool wait) {
+        self->closing = true;
+        std::promise<void> closed;
+        auto done = closed.get_future();
+        asio::dispatch(self->acceptor.get_executor(), [self, closed = std::move(closed)]() mutable {
+            boost::system::error_code ec;
+            self->acceptor.close(ec);
+            self->pause.cancel();
+            closed.set_value();
+        });
+        if (wait) done.wait();
     }
 };
 
@@ -102,15 +107,17 @@ Server::Server(tcp::acceptor acceptor, Handler handler, ServerOptions options)
                                          ConnectionSettings{std::move(handler), options}))) {}
 
 Server::~Server() {
-    state_->close();
+    // Not waited for: the loops may already have stopped.
+    State::close(state_, false);
 }
 
 void Server::start() {
-    state_->acceptNext();
+    asio::co_spawn(state_->acceptor.get_executor(), State::acceptLoop(state_),
+                   ReportFailure{"the accept loop"});
 }
 
 void Server::close() {
-    state_->close();
+    State::close(state_, true);
 }
 
 tcp::endpoint Server::localEndpoint() const {

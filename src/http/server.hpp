@@ -29,7 +29,9 @@ class Server {
     ~Server();
     // Starts accepting on the acceptor's executor; returns at once.
     void start();
-    // Closes the listener. Connections already accepted go on being served.
+    // Closes the listener: once this returns, no connection is accepted any more.
+    // Connections already accepted go on being served. Waits for the listener's
+    // loop when called from another thread, so that loop must be running.
     void close();
     tcp::endpoint localEndpoint() const;
 

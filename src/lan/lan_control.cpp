@@ -104,7 +104,7 @@ asio::awaitable<void> serveLanControl(http::Exchange& ex) {
         }
         change = decodeControlRequest(co_await readBodyPrefix(ex, kControlBodyLimit));
     }
-    std::string status = co_await offload([change] {
+    std::string status = co_await http::offload(lanBlockingWork(), [change] {
         if (change) applyControlRequest(*change);
         return base::htmlSafeJson(lanStatus()) + "\n";
     });

@@ -2,16 +2,16 @@
 
 namespace vyn {
 
-// Both live until the process ends and are never destroyed: a running listener is
-// not closed at exit, and its connections may still be in flight then.
+// Lives until the process ends and is never destroyed: a running listener is not
+// closed at exit, and its connections may still be in flight then.
 http::IoThreads& lanIoThreads() {
     static auto* threads = new http::IoThreads(1);
     return *threads;
 }
 
-asio::thread_pool& lanBlockingPool() {
-    static auto* pool = new asio::thread_pool(1);
-    return *pool;
+asio::strand<asio::thread_pool::executor_type> lanBlockingWork() {
+    static const auto strand = asio::make_strand(http::blockingPool());
+    return strand;
 }
 
 } // namespace vyn

@@ -120,10 +120,10 @@ TEST(Director, StampsTokenAndLocalityAndDropsClientCopies) {
     };
     asio::io_context io;
     for (const auto& c : cases) {
-        beast::tcp_stream stream(io);
+        tcp::socket socket(io); // never opened: the director only reads the exchange
         beast::flat_buffer buffer;
         bhttp::request_parser<bhttp::empty_body> parser;
-        http::Exchange ex{.stream = stream,
+        http::Exchange ex{.stream = http::ExchangeStream{socket},
                           .buffer = buffer,
                           .parser = parser,
                           .remote = tcp::endpoint(asio::ip::make_address(c.peer), 1234),
