@@ -397,10 +397,11 @@ def case_backend_lost(desktop):
     launcher = desktop.start(wait_window=False, VYN_STANDIN_EXIT_AFTER_READY="7")
 
     def alert():
-        # Neither a main window nor the starting window, which a start slowed down by a
-        # busy machine shows first.
-        shown = set(launcher.windows()) | set(_starting_windows(launcher))
-        return [w for w in launcher.all_windows() if w not in shown] or None
+        # Neither a main window nor the starting window (which a start slowed down by a
+        # busy machine shows first), told apart by their titles in one look: a main window
+        # that maps between two searches would pass for the alert.
+        return [w for w in launcher.all_windows() if desktop.xdotool(
+            "getwindowname", str(w)).strip() not in (TITLE, STARTING_TITLE)] or None
     dialog = wait_for("the alert of a back-end that could not be kept running", alert,
                       START_LIMIT)[0]
     desktop.wait_drawn(dialog, "the dialog to be drawn")  # keys before are lost
