@@ -433,9 +433,13 @@ class Desktop:
         self.xdotool("click", "1")
 
     def picture(self, window):
-        """A digest of what the window shows now."""
-        shot = subprocess.run(["import", "-window", str(window), "rgb:-"],
-                              env=self.environment(), capture_output=True, timeout=30)
+        """A digest of what the window shows now; None when it can't be had (a window that
+        is going away can leave import waiting)."""
+        try:
+            shot = subprocess.run(["import", "-window", str(window), "rgb:-"],
+                                  env=self.environment(), capture_output=True, timeout=5)
+        except subprocess.TimeoutExpired:
+            return None
         return hashlib.sha1(shot.stdout).digest() if shot.returncode == 0 else None
 
     def wait_drawn(self, window, what, unlike=None, limit=STEP_LIMIT):

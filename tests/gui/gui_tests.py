@@ -397,8 +397,11 @@ def case_backend_lost(desktop):
     launcher = desktop.start(wait_window=False, VYN_STANDIN_EXIT_AFTER_READY="7")
 
     def alert():
-        main = set(launcher.windows())
-        return [w for w in launcher.all_windows() if w not in main] or None
+        # Neither a main window nor the starting window (which a start slowed down by a
+        # busy machine shows first), told apart by their titles in one look: a main window
+        # that maps between two searches would pass for the alert.
+        return [w for w in launcher.all_windows() if desktop.xdotool(
+            "getwindowname", str(w)).strip() not in (TITLE, STARTING_TITLE)] or None
     dialog = wait_for("the alert of a back-end that could not be kept running", alert,
                       START_LIMIT)[0]
     desktop.wait_drawn(dialog, "the dialog to be drawn")  # keys before are lost
@@ -573,9 +576,16 @@ def case_slow_failure(desktop):
     wait_for("the starting window", lambda: _starting_windows(launcher), START_LIMIT)
     check(not messages.times("_NET_STARTUP_INFO_BEGIN"),
           "the start-up notification completed with the starting window")
-    alert = wait_for("the failure alert", lambda: [
-        w for w in launcher.all_windows() if w not in _starting_windows(launcher)], 70)[0]
+    wait_for("the failure alert", lambda: [
+        w for w in launcher.all_windows() if w not in _starting_windows(launcher)], 70)
     check(not _starting_windows(launcher), "the starting window stayed beside the failure alert")
+
+    # Seen while the starting window went, the window found may have been that one: the
+    # alert is the one window left.
+    def only_window():
+        found = launcher.all_windows()
+        return found if len(found) == 1 else None
+    alert = wait_for("the failure alert alone", only_window)[0]
     wait_for("the start-up notification to complete",
              lambda: messages.times("_NET_STARTUP_INFO_BEGIN"))
     desktop.wait_drawn(alert, "the alert to be drawn")  # keys before are lost
