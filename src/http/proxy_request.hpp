@@ -3,17 +3,30 @@
 // and its sending, body included, to the back-end.
 #include "http/reverse_proxy.hpp"
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace vyn::http {
 
-// The outgoing copy of the client's request. Hop-by-hop headers are removed first
-// and the caller is appended to X-Forwarded-For; then the director runs, so that
-// nothing it sets can be stripped by a client naming it in Connection; last, a
-// WebSocket upgrade that the client asked for is restored. Host, path and query
-// stay as the client sent them; `fallbackHost` fills in a missing Host.
-bhttp::request<bhttp::buffer_body> outgoingRequest(const Exchange& ex, const Director& director,
-                                                   std::string_view fallbackHost);
+// How the outgoing copy frames its body, whatever the client declared: the
+// back-end reads the body by this, from the bytes the proxy actually relays.
+struct RequestFraming {
+    std::optional<std::uint64_t> length;
+    bool chunked = false;
+};
+RequestFraming requestFraming(const Exchange& ex);
+
+// Writes the header of the outgoing copy of the client's request into `head`.
+// Hop-by-hop fields and Expect stay behind, the caller is appended to
+// X-Forwarded-For, then come the director's fields (which a client naming them in
+// Connection cannot strip), a WebSocket upgrade that the client asked for, and the
+// framing. Host, path and query stay as the client sent them; `fallbackHost` fills
+// in a missing Host. Returns false when a field would grow past what a header can
+// hold (X-Forwarded-For appended to one of nearly 64 KiB).
+bool composeRequestHead(std::string& head, const Exchange& ex, const Director& director,
+                        std::string_view fallbackHost, const RequestFraming& framing);
 
 struct SendOutcome {
     enum class Failure { none, client, backend };
@@ -21,9 +34,9 @@ struct SendOutcome {
     std::size_t bytesWritten = 0;
 };
 
-// Sends `request` to the back-end with the request body, read from the client piece
-// by piece (or taken from ex.bodyRead).
-asio::awaitable<SendOutcome> sendRequest(Exchange& ex, bhttp::request<bhttp::buffer_body>& request,
-                                         tcp::socket& backend);
+// Sends the header `head` to the back-end with the request body, read from the
+// client piece by piece (or taken from ex.bodyRead) and framed by `framing`.
+asio::awaitable<SendOutcome> sendRequest(Exchange& ex, std::string_view head,
+                                         const RequestFraming& framing, tcp::socket& backend);
 
 } // namespace vyn::http

@@ -4,6 +4,7 @@
 #include "http/backend_pool.hpp"
 #include "http/bad_gateway_answer.hpp"
 #include "http/client_watch.hpp"
+#include "http/message_writer.hpp"
 #include "http/proxy_answer.hpp"
 #include "http/proxy_headers.hpp"
 #include "http/proxy_request.hpp"
@@ -102,20 +103,14 @@ struct ReverseProxy::State {
 };
 
 asio::awaitable<void> ReverseProxy::State::forward(Exchange& ex) const {
-    std::optional<bhttp::request<bhttp::buffer_body>> outgoing;
-    try {
-        outgoing.emplace(outgoingRequest(ex, director, fallbackHost));
-    } catch (...) {
-        // A field grown past what a header can hold (X-Forwarded-For appended to one
-        // of nearly 64 KiB): left empty, answered below.
-    }
-    if (!outgoing) {
+    const auto framing = requestFraming(ex);
+    RecycledText requestHead;
+    if (!composeRequestHead(*requestHead, ex, director, fallbackHost, framing)) {
         ex.keepAlive = false;
         co_await writePlainError(ex, bhttp::status::request_header_fields_too_large,
                                  "Request Header Fields Too Large");
         co_return;
     }
-    auto& request = *outgoing;
     const bool replayable = ex.bodyRead || requestBodyDone(ex);
     const bool head = ex.header().method() == bhttp::verb::head;
     ClientWatch watch{ex.stream.socket()};
@@ -133,7 +128,7 @@ asio::awaitable<void> ReverseProxy::State::forward(Exchange& ex) const {
             }
             backend = std::move(*connected);
         }
-        const auto sent = co_await sendRequest(ex, request, backend->socket);
+        const auto sent = co_await sendRequest(ex, *requestHead, framing, backend->socket);
         if (sent.failure == Failure::client) {
             ex.keepAlive = false;
             co_return;

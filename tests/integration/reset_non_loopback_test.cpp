@@ -113,7 +113,7 @@ class ResetFromTheNetwork : public ::testing::Test {
     // Where an accepted request would go; nothing listens there, so reaching it would
     // show as 502.
     http::ReverseProxy proxy_{tcp::endpoint(asio::ip::make_address("127.0.0.1"), test::freePort()),
-                              [](bhttp::request_header<>&, const http::Exchange&) {}};
+                              [](http::OutgoingFields&, const http::Exchange&) {}};
     std::optional<http::Server> server_;
     std::mutex peersLock_;
     std::vector<std::string> peers_; // the callers as the server saw them
