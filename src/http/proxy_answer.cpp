@@ -151,17 +151,20 @@ void composeAnswerHead(std::string& head, const AnswerParser& parser, Framing fr
     head.append(reason.empty() ? bhttp::obsolete_reason(in.result()) : reason);
     head.append("\r\n");
     HopByHop hop;
-    for (auto [it, end] = in.equal_range(bhttp::field::connection); it != end; ++it)
-        hop.noteConnection(it->value());
+    for (std::size_t i = 0; i < parser.fields().size(); ++i) {
+        if (const auto field = parser.fields()[i]; field.name == bhttp::field::connection)
+            hop.noteConnection(field.value);
+    }
     // The usual case, one plain length that the parser has read, stays as it is.
     const bool lengthKept = framing == Framing::length && parser.lengthFieldPlain();
-    for (const auto& field : in) {
-        if (field.name() == bhttp::field::content_length) {
-            if (lengthKept) appendField(head, field.name_string(), field.value());
+    const auto& fields = parser.fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto field = fields[i];
+        if (field.name == bhttp::field::content_length) {
+            if (lengthKept) appendField(head, field.nameText, field.value);
             continue;
         }
-        if (!hop.covers(field.name(), field.name_string()))
-            appendField(head, field.name_string(), field.value());
+        if (!hop.covers(field.name, field.nameText)) appendField(head, field.nameText, field.value);
     }
     for (const auto& [name, value] : context.answerFields) {
         // Framing and keep-alive are decided below, never by a handler.

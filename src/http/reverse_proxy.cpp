@@ -22,6 +22,8 @@ using Failure = SendOutcome::Failure;
 // Enough for the concurrent requests of a few browser windows and then some.
 constexpr std::size_t kIdleBackendConnections = 32;
 constexpr std::uint32_t kAnswerHeaderLimit = 1 << 20;
+// Room for the header of an answer and usually its whole body, read at once.
+constexpr std::size_t kAnswerRead = 64 * 1024;
 
 // Requests that may be sent a second time when a reused connection turns out to
 // have been closed by the back-end.
@@ -37,19 +39,35 @@ asio::awaitable<void> answerBadGateway(Exchange& ex) {
 // Reads the back-end's answer header, passing over interim answers (100 Continue,
 // 103 Early Hints): the client had its own 100 Continue from this side. The client
 // is watched while the answer is awaited; an answer that has already arrived needs
-// no watch, which spares a system call on most small exchanges.
+// no watch, which spares a system call on most small exchanges. What has arrived is
+// parsed at once; only a header still incomplete waits for the socket.
 asio::awaitable<error_code> readAnswerHeader(BackendConnection& backend,
                                              std::optional<AnswerParser>& parser, bool head,
                                              ClientWatch& watch) {
     if (!receiveArrived(backend)) watch.start(backend.socket);
+    auto& buffer = backend.buffer;
     for (;;) {
-        parser.emplace();
+        parser.emplace(backend.answerFields);
         parser->header_limit(kAnswerHeaderLimit);
         parser->body_limit(boost::none);
         if (head) parser->skip(true);
-        auto [ec, n] = co_await bhttp::async_read_header(backend.socket, backend.buffer, *parser,
-                                                         asio::as_tuple(asio::use_awaitable));
-        if (ec) co_return ec;
+        for (;;) {
+            error_code ec;
+            if (buffer.size() > 0) {
+                buffer.consume(parser->put(buffer.cdata(), ec));
+                if (!ec && parser->is_header_done()) break;
+                if (ec && ec != bhttp::error::need_more) co_return ec;
+            }
+            auto [readError, n] = co_await backend.socket.async_read_some(
+                buffer.prepare(kAnswerRead), asio::as_tuple(asio::use_awaitable));
+            if (readError == asio::error::eof) {
+                if (!parser->got_some()) co_return bhttp::error::end_of_stream;
+                parser->put_eof(ec);
+                co_return ec ? ec : bhttp::error::partial_message;
+            }
+            if (readError) co_return readError;
+            buffer.commit(n);
+        }
         const auto status = parser->get().result_int();
         if (status / 100 != 1 || status == 101) co_return error_code{};
     }
@@ -60,13 +78,13 @@ asio::awaitable<error_code> readAnswerHeader(BackendConnection& backend,
 asio::awaitable<void> switchProtocols(Exchange& ex, BackendConnection& backend,
                                       AnswerParser& parser) {
     ex.keepAlive = false;
-    auto& header = parser.get();
+    auto header = parser.header();
     if (!asksForWebSocket(ex.header()) || !switchesToWebSocket(header)) {
         co_await answerBadGateway(ex);
         co_return;
     }
     const std::string protocol{header[bhttp::field::upgrade]};
-    bhttp::response<bhttp::buffer_body> answer{std::move(header.base())};
+    bhttp::response<bhttp::buffer_body> answer{std::move(header)};
     removeHopByHop(answer);
     for (const auto& [name, value] : ex.context.answerFields)
         answer.insert(name, value);
