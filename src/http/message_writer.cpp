@@ -6,7 +6,9 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vyn::http {
@@ -100,51 +102,50 @@ RecycledText::~RecycledText() {
     spare->push_back(std::move(text_));
 }
 
-asio::awaitable<std::pair<error_code, std::size_t>>
-writeAll(tcp::socket& socket, std::span<const asio::const_buffer> buffers) {
-    const auto [ec, sent] = sendNow(socket, buffers);
-    if (ec || sent == totalSize(buffers)) co_return std::pair{ec, sent};
+bool MessageWriter::writeNow(asio::const_buffer bytes, bool last, error_code& ec) {
+    ec = {};
+    partCount_ = 0;
+    partsSent_ = 0;
+    if (!headerSent_) parts_[partCount_++] = asio::buffer(head_.data(), head_.size());
+    // A chunk: its size in hex, the bytes, and the line end; the last chunk is empty.
+    if (chunked_ && bytes.size() > 0) {
+        auto end = std::to_chars(sizeLine_.data(), sizeLine_.data() + 16, bytes.size(), 16).ptr;
+        *end++ = '\r';
+        *end++ = '\n';
+        parts_[partCount_++] =
+            asio::buffer(sizeLine_.data(), static_cast<std::size_t>(end - sizeLine_.data()));
+        parts_[partCount_++] = bytes;
+        parts_[partCount_++] = last ? asio::buffer("\r\n0\r\n\r\n", 7) : asio::buffer("\r\n", 2);
+    } else if (chunked_ && last) {
+        parts_[partCount_++] = asio::buffer("0\r\n\r\n", 5);
+    } else if (bytes.size() > 0) {
+        parts_[partCount_++] = bytes;
+    }
+    if (partCount_ == 0) return true;
+    headerSent_ = true;
+    const std::span<const asio::const_buffer> message(parts_.data(), partCount_);
+    std::size_t sent = 0;
+    std::tie(ec, sent) = sendNow(socket_, message);
+    bytesWritten_ += sent;
+    partsSent_ = sent;
+    return ec || sent == totalSize(message);
+}
+
+asio::awaitable<error_code> MessageWriter::finish() {
     std::array<asio::const_buffer, kMostPieces> rest;
-    const auto count = unsentPart(buffers, sent, rest);
-    auto [writeError, n] =
-        co_await asio::async_write(socket, std::span<const asio::const_buffer>(rest.data(), count),
+    const auto count = unsentPart(std::span<const asio::const_buffer>(parts_.data(), partCount_),
+                                  partsSent_, rest);
+    auto [ec, n] =
+        co_await asio::async_write(socket_, std::span<const asio::const_buffer>(rest.data(), count),
                                    asio::as_tuple(asio::use_awaitable));
-    co_return std::pair{writeError, sent + n};
+    bytesWritten_ += n;
+    co_return ec;
 }
 
 asio::awaitable<error_code> MessageWriter::write(asio::const_buffer bytes, bool last) {
-    std::array<asio::const_buffer, 4> parts;
-    std::size_t count = 0;
-    if (!headerSent_) parts[count++] = asio::buffer(head_.data(), head_.size());
-    // A chunk: its size in hex, the bytes, and the line end; the last chunk is empty.
-    std::array<char, 20> sizeLine;
-    if (chunked_ && bytes.size() > 0) {
-        auto end = std::to_chars(sizeLine.data(), sizeLine.data() + 16, bytes.size(), 16).ptr;
-        *end++ = '\r';
-        *end++ = '\n';
-        parts[count++] =
-            asio::buffer(sizeLine.data(), static_cast<std::size_t>(end - sizeLine.data()));
-        parts[count++] = bytes;
-        parts[count++] = last ? asio::buffer("\r\n0\r\n\r\n", 7) : asio::buffer("\r\n", 2);
-    } else if (chunked_ && last) {
-        parts[count++] = asio::buffer("0\r\n\r\n", 5);
-    } else if (bytes.size() > 0) {
-        parts[count++] = bytes;
-    }
-    if (count == 0) co_return error_code{};
-    headerSent_ = true;
-    // The usual case, all taken at once, needs no second coroutine.
-    const std::span<const asio::const_buffer> message(parts.data(), count);
-    const auto [ec, sent] = sendNow(socket_, message);
-    bytesWritten_ += sent;
-    if (ec || sent == totalSize(message)) co_return ec;
-    std::array<asio::const_buffer, kMostPieces> rest;
-    const auto restCount = unsentPart(message, sent, rest);
-    auto [writeError, n] = co_await asio::async_write(
-        socket_, std::span<const asio::const_buffer>(rest.data(), restCount),
-        asio::as_tuple(asio::use_awaitable));
-    bytesWritten_ += n;
-    co_return writeError;
+    error_code ec;
+    if (writeNow(bytes, last, ec)) co_return ec;
+    co_return co_await finish();
 }
 
 } // namespace vyn::http

@@ -6,11 +6,11 @@
 // the event loop.
 #include "http/beast.hpp"
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace vyn::http {
 
@@ -30,12 +30,23 @@ class MessageWriter {
     // and more to come, only the header goes out, if it has not already.
     asio::awaitable<boost::system::error_code> write(asio::const_buffer bytes, bool last);
 
+    // The same in two steps, so that the usual case needs no coroutine of its own:
+    // writeNow sends what the socket takes at once and returns true when that was
+    // all (or the write failed, in `ec`); otherwise finish() writes the rest.
+    bool writeNow(asio::const_buffer bytes, bool last, boost::system::error_code& ec);
+    asio::awaitable<boost::system::error_code> finish();
+
   private:
     tcp::socket& socket_;
     std::string_view head_;
     bool chunked_;
     bool headerSent_ = false;
     std::size_t bytesWritten_ = 0;
+    // The message of the last writeNow, for finish().
+    std::array<asio::const_buffer, 4> parts_;
+    std::size_t partCount_ = 0;
+    std::size_t partsSent_ = 0;
+    std::array<char, 20> sizeLine_;
 };
 
 // A text buffer taken from a stock kept per thread and given back when it goes, so
@@ -53,10 +64,5 @@ class RecycledText {
   private:
     std::string text_;
 };
-
-// Writes `buffers` in full: at once as far as the socket takes them, the rest
-// asynchronously. Returns the bytes written.
-asio::awaitable<std::pair<boost::system::error_code, std::size_t>>
-writeAll(tcp::socket& socket, std::span<const asio::const_buffer> buffers);
 
 } // namespace vyn::http

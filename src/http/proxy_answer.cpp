@@ -33,8 +33,10 @@ asio::awaitable<RelayResult> relayLength(MessageWriter& writer, BackendConnectio
     // Bytes that came with the header go out with it, in one write.
     const auto first = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, buffer.size()));
     remaining -= first;
-    if (co_await writer.write({buffer.cdata().data(), first}, remaining == 0))
-        co_return RelayResult::clientFailed;
+    error_code ec;
+    if (!writer.writeNow({buffer.cdata().data(), first}, remaining == 0, ec))
+        ec = co_await writer.finish();
+    if (ec) co_return RelayResult::clientFailed;
     buffer.consume(first);
     if (remaining >= kSpliceFrom) {
         // The header is out; the rest of the body has no framing of its own.
@@ -62,8 +64,9 @@ asio::awaitable<RelayResult> relayLength(MessageWriter& writer, BackendConnectio
         buffer.commit(n);
         const auto body = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, n));
         remaining -= body;
-        if (co_await writer.write({buffer.cdata().data(), body}, remaining == 0))
-            co_return RelayResult::clientFailed;
+        if (!writer.writeNow({buffer.cdata().data(), body}, remaining == 0, ec))
+            ec = co_await writer.finish();
+        if (ec) co_return RelayResult::clientFailed;
         buffer.consume(body);
     }
     co_return RelayResult::done;
@@ -214,11 +217,27 @@ asio::awaitable<RelayResult> relayAnswer(Exchange& ex, BackendConnection& backen
     MessageWriter writer{ex.stream.socket(), *head, chunkedOut && version == 11};
     RelayResult result = RelayResult::done;
     switch (framing) {
-    case Framing::none:
-        if (co_await writer.write({}, true)) result = RelayResult::clientFailed;
+    case Framing::none: {
+        error_code ec;
+        if (!writer.writeNow({}, true, ec)) ec = co_await writer.finish();
+        if (ec) result = RelayResult::clientFailed;
         break;
+    }
     case Framing::length:
-        result = co_await relayLength(writer, backend, *parser.content_length());
+        if (const auto length = *parser.content_length(); length <= backend.buffer.size()) {
+            // The whole body came with the header: one write, with no coroutine of its
+            // own in the usual case.
+            const auto size = static_cast<std::size_t>(length);
+            error_code ec;
+            if (!writer.writeNow({backend.buffer.cdata().data(), size}, true, ec))
+                ec = co_await writer.finish();
+            if (ec)
+                result = RelayResult::clientFailed;
+            else
+                backend.buffer.consume(size);
+        } else {
+            result = co_await relayLength(writer, backend, length);
+        }
         break;
     case Framing::chunked:
         result = co_await relayChunked(writer, backend, parser);

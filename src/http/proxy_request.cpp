@@ -1,6 +1,5 @@
 #include "http/proxy_request.hpp"
 
-#include "http/message_writer.hpp"
 #include "http/proxy_headers.hpp"
 #include "http/request_body.hpp"
 
@@ -151,10 +150,12 @@ bool composeRequestHead(std::string& head, const Exchange& ex, const Director& d
     return true;
 }
 
-asio::awaitable<SendOutcome> sendRequest(Exchange& ex, std::string_view head,
-                                         const RequestFraming& framing, tcp::socket& backend) {
+bool requestAtHand(const Exchange& ex) {
+    return ex.bodyRead || requestBodyDone(ex);
+}
+
+asio::awaitable<SendOutcome> sendRequest(Exchange& ex, MessageWriter& writer) {
     SendOutcome outcome;
-    MessageWriter writer{backend, head, framing.chunked};
     for (bool last = false; !last;) {
         asio::const_buffer piece;
         if (ex.bodyRead) {
@@ -168,7 +169,7 @@ asio::awaitable<SendOutcome> sendRequest(Exchange& ex, std::string_view head,
             }
             piece = *next;
         }
-        last = ex.bodyRead || requestBodyDone(ex);
+        last = requestAtHand(ex);
         if (piece.size() == 0 && !last) continue;
         const auto ec = co_await writer.write(piece, last);
         outcome.bytesWritten = writer.bytesWritten();

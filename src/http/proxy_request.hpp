@@ -1,6 +1,7 @@
 #pragma once
 // The request half of the reverse proxy: the outgoing copy of the client's request
 // and its sending, body included, to the back-end.
+#include "http/message_writer.hpp"
 #include "http/reverse_proxy.hpp"
 
 #include <cstdint>
@@ -34,9 +35,12 @@ struct SendOutcome {
     std::size_t bytesWritten = 0;
 };
 
-// Sends the header `head` to the back-end with the request body, read from the
-// client piece by piece (or taken from ex.bodyRead) and framed by `framing`.
-asio::awaitable<SendOutcome> sendRequest(Exchange& ex, std::string_view head,
-                                         const RequestFraming& framing, tcp::socket& backend);
+// Whether the whole request is at hand (no body, or one a handler has read), so
+// that it can go in one write without reading from the client.
+bool requestAtHand(const Exchange& ex);
+
+// Sends the request through `writer` (its header and the back-end socket) with
+// the body: read from the client piece by piece, or taken from ex.bodyRead.
+asio::awaitable<SendOutcome> sendRequest(Exchange& ex, MessageWriter& writer);
 
 } // namespace vyn::http
