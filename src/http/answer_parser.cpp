@@ -34,9 +34,8 @@ void AnswerFields::add(bhttp::field name, std::string_view nameText, std::string
 
 AnswerFields::View AnswerFields::operator[](std::size_t i) const {
     const auto& field = fields_[i];
-    const std::string_view text(text_);
-    return {field.name, text.substr(field.offset, field.nameSize),
-            text.substr(field.offset + field.nameSize, field.valueSize)};
+    const char* name = text_.data() + field.offset;
+    return {field.name, {name, field.nameSize}, {name + field.nameSize, field.valueSize}};
 }
 
 bhttp::response_header<> AnswerParser::header() const {

@@ -5,6 +5,7 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -44,9 +45,17 @@ void appendAddress(std::string& out, const asio::ip::address& address);
 // loses its scheme and authority, any other target is kept as it is.
 std::string originForm(std::string_view target);
 
-// Appends one "Name: value" line of a header.
+// Appends one "Name: value" line of a header, growing the text once.
 inline void appendField(std::string& out, std::string_view name, std::string_view value) {
-    out.append(name).append(": ", 2).append(value).append("\r\n", 2);
+    const auto at = out.size();
+    out.resize(at + name.size() + value.size() + 4);
+    char* p = out.data() + at;
+    p = std::copy(name.begin(), name.end(), p);
+    *p++ = ':';
+    *p++ = ' ';
+    p = std::copy(value.begin(), value.end(), p);
+    *p++ = '\r';
+    *p = '\n';
 }
 
 // The name of a field as the proxy writes it: the usual spelling of a name it
