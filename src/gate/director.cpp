@@ -30,15 +30,10 @@ bool nameLooksLikeStamp(std::string_view name) {
                        [name](std::string_view stamp) { return sameFoldedName(name, stamp); });
 }
 
-void director(bhttp::request_header<>& outgoing, const http::Exchange& incoming) {
+void director(http::OutgoingFields& outgoing, const http::Exchange& incoming) {
     // Every copy goes, in any letter case and with '_' for '-': servers that turn
     // header names into CGI-style variables read X_VYN_Local as X-VYN-Local.
-    for (auto it = outgoing.begin(); it != outgoing.end();) {
-        if (nameLooksLikeStamp(it->name_string()))
-            it = outgoing.erase(it);
-        else
-            ++it;
-    }
+    outgoing.drop(nameLooksLikeStamp);
     outgoing.set(http::kLaunchHeader, launchToken());
     if (http::isLoopback(incoming)) outgoing.set(http::kLocalHeader, "1");
     if (incoming.context.keyVerified) outgoing.set(http::kKeyOkHeader, "1");

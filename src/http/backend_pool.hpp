@@ -1,6 +1,7 @@
 #pragma once
 // Keep-alive connections to the proxy's back-end, and the pool that keeps the idle
 // ones between requests.
+#include "http/answer_parser.hpp"
 #include "http/exchange.hpp"
 
 #include <boost/system/result.hpp>
@@ -18,6 +19,7 @@ struct BackendConnection {
     beast::flat_buffer buffer;         // bytes read from the back-end, not yet relayed
     BodyProgress::ChunkSink chunkSink; // collects the decoded bytes of a chunked answer
     std::string chunkBytes;
+    AnswerFields answerFields; // of the answer being relayed
 };
 
 // Takes into the connection's buffer what the back-end has already sent, without

@@ -2,10 +2,13 @@
 
 #include "http/answers.hpp"
 #include "http/body_splice.hpp"
+#include "http/message_writer.hpp"
 #include "http/proxy_headers.hpp"
 #include "http/request_body.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 namespace vyn::http {
 namespace {
@@ -24,54 +27,20 @@ Framing framingOf(const AnswerParser& parser) {
     return Framing::untilClose;
 }
 
-// Writes the answer's header and body pieces through one serializer, so that the
-// framing (raw or chunked) stays consistent.
-class AnswerWriter {
-  public:
-    AnswerWriter(tcp::socket& client, bhttp::response<bhttp::buffer_body>& answer)
-        : client_(client), answer_(answer), serializer_(answer) {}
-
-    tcp::socket& client() { return client_; }
-    bool headerSent() { return serializer_.is_header_done(); }
-
-    // A piece of the body, after the header if that has not gone out; `more` false
-    // ends the body. With no bytes and more to come, the header goes out alone, so
-    // the client learns of an answer whose body has not begun to arrive.
-    asio::awaitable<error_code> piece(asio::const_buffer bytes, bool more) {
-        if (bytes.size() == 0 && more) {
-            if (serializer_.is_header_done()) co_return error_code{};
-            auto [ec, n] = co_await bhttp::async_write_header(client_, serializer_,
-                                                              asio::as_tuple(asio::use_awaitable));
-            co_return ec;
-        }
-        auto& body = answer_.body();
-        body.data = bytes.size() == 0 ? nullptr : const_cast<void*>(bytes.data());
-        body.size = bytes.size();
-        body.more = more;
-        auto [ec, n] =
-            co_await bhttp::async_write(client_, serializer_, asio::as_tuple(asio::use_awaitable));
-        if (ec == bhttp::error::need_buffer) ec = {};
-        co_return ec;
-    }
-
-  private:
-    tcp::socket& client_;
-    bhttp::response<bhttp::buffer_body>& answer_;
-    bhttp::response_serializer<bhttp::buffer_body> serializer_;
-};
-
-asio::awaitable<RelayResult> relayLength(AnswerWriter& writer, BackendConnection& backend,
+asio::awaitable<RelayResult> relayLength(MessageWriter& writer, BackendConnection& backend,
                                          std::uint64_t remaining) {
     auto& buffer = backend.buffer;
     // Bytes that came with the header go out with it, in one write.
     const auto first = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, buffer.size()));
     remaining -= first;
-    if (co_await writer.piece({buffer.cdata().data(), first}, remaining > 0))
-        co_return RelayResult::clientFailed;
+    error_code ec;
+    if (!writer.writeNow({buffer.cdata().data(), first}, remaining == 0, ec))
+        ec = co_await writer.finish();
+    if (ec) co_return RelayResult::clientFailed;
     buffer.consume(first);
     if (remaining >= kSpliceFrom) {
         // The header is out; the rest of the body has no framing of its own.
-        switch (co_await spliceBody(backend.socket, writer.client(), remaining)) {
+        switch (co_await spliceBody(backend.socket, writer.socket(), remaining)) {
         case SpliceResult::done:
             // Anything after the body would be out of place; kept in the buffer, it
             // keeps the connection out of the pool.
@@ -95,8 +64,9 @@ asio::awaitable<RelayResult> relayLength(AnswerWriter& writer, BackendConnection
         buffer.commit(n);
         const auto body = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, n));
         remaining -= body;
-        if (co_await writer.piece({buffer.cdata().data(), body}, remaining > 0))
-            co_return RelayResult::clientFailed;
+        if (!writer.writeNow({buffer.cdata().data(), body}, remaining == 0, ec))
+            ec = co_await writer.finish();
+        if (ec) co_return RelayResult::clientFailed;
         buffer.consume(body);
     }
     co_return RelayResult::done;
@@ -115,14 +85,14 @@ error_code decodeBuffered(AnswerParser& parser, beast::flat_buffer& buffer) {
     return {};
 }
 
-asio::awaitable<RelayResult> relayChunked(AnswerWriter& writer, BackendConnection& backend,
+asio::awaitable<RelayResult> relayChunked(MessageWriter& writer, BackendConnection& backend,
                                           AnswerParser& parser) {
     auto& bytes = backend.chunkBytes;
     bytes.clear();
     parser.on_chunk_body(backend.chunkSink);
     parser.eager(true); // one piece per read from the back-end, however many chunks it holds
     if (decodeBuffered(parser, backend.buffer)) co_return RelayResult::backendFailed;
-    if (co_await writer.piece(asio::buffer(bytes), !parser.is_done()))
+    if (co_await writer.write(asio::buffer(bytes), parser.is_done()))
         co_return RelayResult::clientFailed;
     while (!parser.is_done()) {
         bytes.clear();
@@ -135,53 +105,95 @@ asio::awaitable<RelayResult> relayChunked(AnswerWriter& writer, BackendConnectio
         backend.buffer.commit(n);
         if (decodeBuffered(parser, backend.buffer)) co_return RelayResult::backendFailed;
         if (bytes.empty() && !parser.is_done()) continue;
-        if (co_await writer.piece(asio::buffer(bytes), !parser.is_done()))
+        if (co_await writer.write(asio::buffer(bytes), parser.is_done()))
             co_return RelayResult::clientFailed;
     }
     co_return RelayResult::done;
 }
 
-asio::awaitable<RelayResult> relayUntilClose(AnswerWriter& writer, BackendConnection& backend) {
+asio::awaitable<RelayResult> relayUntilClose(MessageWriter& writer, BackendConnection& backend) {
     auto& buffer = backend.buffer;
-    if (co_await writer.piece(buffer.cdata(), true)) co_return RelayResult::clientFailed;
+    if (co_await writer.write(buffer.cdata(), false)) co_return RelayResult::clientFailed;
     buffer.consume(buffer.size());
     for (;;) {
         auto [readError, n] = co_await backend.socket.async_read_some(
             buffer.prepare(kBodyPiece), asio::as_tuple(asio::use_awaitable));
         if (readError == asio::error::eof) {
-            if (co_await writer.piece({}, false)) co_return RelayResult::clientFailed;
+            if (co_await writer.write({}, true)) co_return RelayResult::clientFailed;
             co_return RelayResult::done;
         }
         if (readError) co_return RelayResult::backendFailed;
         buffer.commit(n);
-        if (co_await writer.piece(buffer.cdata(), true)) co_return RelayResult::clientFailed;
+        if (co_await writer.write(buffer.cdata(), false)) co_return RelayResult::clientFailed;
         buffer.consume(n);
     }
 }
 
-// The answer's framing as this side relays it, whatever the back-end listed in
-// Connection or repeated: one Content-Length, chunked, or neither.
-// Transfer-Encoding is already gone with the hop-by-hop fields.
-void setAnswerFraming(bhttp::response<bhttp::buffer_body>& answer, const AnswerParser& parser,
-                      Framing framing, unsigned version) {
-    const auto status = answer.result_int();
+void appendLength(std::string& head, std::uint64_t length) {
+    std::array<char, 24> digits;
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), length).ptr;
+    appendField(head, "Content-Length",
+                std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+}
+
+// The header of the answer as this side relays it: the back-end's fields without
+// hop-by-hop ones, the fields the request's handlers added, and the framing and
+// keep-alive that this side decides, whatever the back-end listed in Connection or
+// repeated: one Content-Length, chunked, or neither.
+void composeAnswerHead(std::string& head, const AnswerParser& parser, Framing framing,
+                       unsigned version, bool keepClient, const RequestContext& context) {
+    const auto& in = parser.get();
+    const auto status = in.result_int();
+    head.clear();
+    head.append(version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ");
+    const char code[] = {static_cast<char>('0' + status / 100 % 10),
+                         static_cast<char>('0' + status / 10 % 10),
+                         static_cast<char>('0' + status % 10), ' '};
+    head.append(code, sizeof code);
+    const auto reason = in.reason();
+    head.append(reason.empty() ? bhttp::obsolete_reason(in.result()) : reason);
+    head.append("\r\n");
+    HopByHop hop;
+    for (std::size_t i = 0; i < parser.fields().size(); ++i) {
+        if (const auto field = parser.fields()[i]; field.name == bhttp::field::connection)
+            hop.noteConnection(field.value);
+    }
+    // The usual case, one plain length that the parser has read, stays as it is.
+    const bool lengthKept = framing == Framing::length && parser.lengthFieldPlain();
+    const auto& fields = parser.fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto field = fields[i];
+        if (field.name == bhttp::field::content_length) {
+            if (lengthKept) appendField(head, field.nameText, field.value);
+            continue;
+        }
+        if (!hop.covers(field.name, field.nameText)) appendField(head, field.nameText, field.value);
+    }
+    for (const auto& [name, value] : context.answerFields) {
+        // Framing and keep-alive are decided below, never by a handler.
+        if (name == bhttp::field::content_length || name == bhttp::field::transfer_encoding ||
+            name == bhttp::field::connection)
+            continue;
+        appendField(head, bhttp::to_string(name), value);
+    }
     switch (framing) {
     case Framing::length:
-        // The usual case, one plain length that the parser has read, stays as it is.
-        if (!parser.lengthFieldPlain()) answer.content_length(*parser.content_length());
+        if (!lengthKept) appendLength(head, *parser.content_length());
         break;
     case Framing::chunked:
     case Framing::untilClose:
-        answer.erase(bhttp::field::content_length);
-        if (version == 11) answer.chunked(true); // HTTP/1.0 reads such a body up to the close
+        // HTTP/1.0 reads such a body up to the close.
+        if (version == 11) appendField(head, "Transfer-Encoding", "chunked");
         break;
     case Framing::none:
-        answer.erase(bhttp::field::content_length);
         // The length a HEAD or 304 answer states is that of the body it stands for.
         if (status / 100 != 1 && status != 204 && parser.content_length())
-            answer.content_length(*parser.content_length());
+            appendLength(head, *parser.content_length());
         break;
     }
+    if (version == 11 && !keepClient) appendField(head, "Connection", "close");
+    if (version == 10 && keepClient) appendField(head, "Connection", "keep-alive");
+    head.append("\r\n");
 }
 
 } // namespace
@@ -194,27 +206,38 @@ asio::awaitable<RelayResult> relayAnswer(Exchange& ex, BackendConnection& backen
     // is being sent, and writing it to a client that went away fails within a piece
     // or two; arming a watch for it would cost a system call per answer.
     if (framing == Framing::chunked || framing == Framing::untilClose) watch.start(backend.socket);
-    bhttp::response<bhttp::buffer_body> answer{std::move(parser.get().base())};
-    removeHopByHop(answer);
-    for (const auto& [name, value] : ex.context.answerFields)
-        answer.insert(name, value);
     const unsigned version = ex.header().version() == 10 ? 10 : 11;
-    answer.version(version);
     bool keepClient = connectionReusable(ex);
-    setAnswerFraming(answer, parser, framing, version);
-    if ((framing == Framing::chunked || framing == Framing::untilClose) && version != 11)
-        keepClient = false;
-    answer.keep_alive(keepClient);
+    const bool chunkedOut = framing == Framing::chunked || framing == Framing::untilClose;
+    if (chunkedOut && version != 11) keepClient = false;
     if (!keepClient) ex.keepAlive = false;
+    RecycledText head;
+    composeAnswerHead(*head, parser, framing, version, keepClient, ex.context);
 
-    AnswerWriter writer{ex.stream.socket(), answer};
+    MessageWriter writer{ex.stream.socket(), *head, chunkedOut && version == 11};
     RelayResult result = RelayResult::done;
     switch (framing) {
-    case Framing::none:
-        if (co_await writer.piece({}, false)) result = RelayResult::clientFailed;
+    case Framing::none: {
+        error_code ec;
+        if (!writer.writeNow({}, true, ec)) ec = co_await writer.finish();
+        if (ec) result = RelayResult::clientFailed;
         break;
+    }
     case Framing::length:
-        result = co_await relayLength(writer, backend, *parser.content_length());
+        if (const auto length = *parser.content_length(); length <= backend.buffer.size()) {
+            // The whole body came with the header: one write, with no coroutine of its
+            // own in the usual case.
+            const auto size = static_cast<std::size_t>(length);
+            error_code ec;
+            if (!writer.writeNow({backend.buffer.cdata().data(), size}, true, ec))
+                ec = co_await writer.finish();
+            if (ec)
+                result = RelayResult::clientFailed;
+            else
+                backend.buffer.consume(size);
+        } else {
+            result = co_await relayLength(writer, backend, length);
+        }
         break;
     case Framing::chunked:
         result = co_await relayChunked(writer, backend, parser);

@@ -1,10 +1,10 @@
 #include "http/proxy_headers.hpp"
 
 #include <boost/beast/http/rfc7230.hpp>
-#include <boost/container/small_vector.hpp>
 #include <boost/url/parse.hpp>
 
 #include <array>
+#include <charconv>
 
 namespace vyn::http {
 namespace {
@@ -14,12 +14,6 @@ bool listsToken(const bhttp::fields& fields, bhttp::field name, std::string_view
         if (bhttp::token_list(it->value()).exists(token)) return true;
     }
     return false;
-}
-
-std::string addressText(const asio::ip::address& address) {
-    if (address.is_v6() && address.to_v6().is_v4_mapped())
-        return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string();
-    return address.to_string();
 }
 
 // Headers that a peer may not make hop-by-hop by naming them in Connection: the
@@ -37,33 +31,51 @@ bool keptWhenNamedInConnection(std::string_view token) {
     }
 }
 
+bool alwaysHopByHop(bhttp::field name) {
+    switch (name) {
+    case bhttp::field::connection:
+    case bhttp::field::proxy_connection:
+    case bhttp::field::keep_alive:
+    case bhttp::field::proxy_authenticate:
+    case bhttp::field::proxy_authorization:
+    case bhttp::field::te:
+    case bhttp::field::trailer:
+    case bhttp::field::transfer_encoding:
+    case bhttp::field::upgrade:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
-void removeHopByHop(bhttp::fields& fields) {
-    // The headers that Connection names are gathered first: erasing while walking
-    // the Connection values could erase the very field the walk ends at. The names
-    // stay valid views until Connection itself goes, last.
-    boost::container::small_vector<beast::string_view, 8> named;
-    for (auto [it, end] = fields.equal_range(bhttp::field::connection); it != end; ++it) {
-        for (const auto& token : bhttp::token_list(it->value())) {
-            if (!keptWhenNamedInConnection(token)) named.push_back(token);
-        }
+void HopByHop::noteConnection(std::string_view value) {
+    for (const auto& token : bhttp::token_list(value)) {
+        if (!keptWhenNamedInConnection(token)) named_.push_back(token);
     }
-    for (const auto& name : named)
-        fields.erase(name);
-    static constexpr std::array kHopByHop{
-        bhttp::field::connection,
-        bhttp::field::proxy_connection,
-        bhttp::field::keep_alive,
-        bhttp::field::proxy_authenticate,
-        bhttp::field::proxy_authorization,
-        bhttp::field::te,
-        bhttp::field::trailer,
-        bhttp::field::transfer_encoding,
-        bhttp::field::upgrade,
-    };
-    for (const auto name : kHopByHop)
-        fields.erase(name);
+}
+
+bool HopByHop::covers(bhttp::field name, std::string_view nameText) const {
+    if (alwaysHopByHop(name)) return true;
+    for (const auto named : named_) {
+        if (beast::iequals(named, nameText)) return true;
+    }
+    return false;
+}
+
+void removeHopByHop(bhttp::fields& fields) {
+    HopByHop hop;
+    for (auto [it, end] = fields.equal_range(bhttp::field::connection); it != end; ++it)
+        hop.noteConnection(it->value());
+    // The names noted are views into the Connection fields, so those go last.
+    for (auto it = fields.begin(); it != fields.end();) {
+        if (it->name() != bhttp::field::connection && hop.covers(it->name(), it->name_string()))
+            it = fields.erase(it);
+        else
+            ++it;
+    }
+    fields.erase(bhttp::field::connection);
 }
 
 bool asksForWebSocket(const bhttp::request_header<>& header) {
@@ -76,13 +88,23 @@ bool switchesToWebSocket(const bhttp::response_header<>& header) {
            listsToken(header, bhttp::field::upgrade, "websocket");
 }
 
-void appendForwardedFor(bhttp::fields& fields, const asio::ip::address& caller) {
-    std::string value;
-    for (auto [it, end] = fields.equal_range("X-Forwarded-For"); it != end; ++it) {
-        value.append(it->value()).append(", ");
+void appendAddress(std::string& out, const asio::ip::address& address) {
+    std::array<unsigned char, 4> bytes{};
+    if (address.is_v4()) {
+        bytes = address.to_v4().to_bytes();
+    } else if (address.to_v6().is_v4_mapped()) {
+        bytes = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_bytes();
+    } else {
+        out += address.to_string();
+        return;
     }
-    value += addressText(caller);
-    fields.set("X-Forwarded-For", value);
+    // Dotted decimal by hand: the library's text goes through a formatted print.
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) out += '.';
+        std::array<char, 3> digits;
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), bytes[i]).ptr;
+        out.append(digits.data(), end);
+    }
 }
 
 std::string originForm(std::string_view target) {

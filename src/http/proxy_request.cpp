@@ -3,99 +3,177 @@
 #include "http/proxy_headers.hpp"
 #include "http/request_body.hpp"
 
+#include <array>
+#include <charconv>
+#include <limits>
+
 namespace vyn::http {
 namespace {
 
 using Failure = SendOutcome::Failure;
 
-void copyStartLineAndFields(const Exchange& ex, bhttp::request_header<>& out) {
-    const auto& in = ex.header();
-    if (in.method() != bhttp::verb::unknown)
-        out.method(in.method());
-    else
-        out.method_string(in.method_string());
-    out.target(originForm(in.target()));
-    out.version(11); // keep-alive to the back-end, whatever the client speaks
-    // Only the fields of the header: the trailer of a chunked body that a handler has
-    // read since then is part of that body, never a header of the forwarded request.
-    // The framing fields stay behind: setBodyFraming sets the proxy's own.
-    std::size_t left = ex.headerFieldCount;
-    for (auto it = in.begin(); it != in.end() && left > 0; ++it, --left) {
-        const auto name = it->name();
-        if (name == bhttp::field::content_length || name == bhttp::field::transfer_encoding)
-            continue;
-        if (name != bhttp::field::unknown)
-            out.insert(name, it->value());
-        else
-            out.insert(it->name_string(), it->value());
-    }
+// The longest field value a header can hold, as the header parsers count it.
+constexpr std::size_t kLongestValue = std::numeric_limits<std::uint16_t>::max() - 2;
+
+bool isForwardedFor(bhttp::field name, std::string_view nameText) {
+    return name == bhttp::field::unknown && beast::iequals(nameText, "X-Forwarded-For");
 }
 
-// The back-end reads the body by the framing set here, from the bytes this side
-// actually relays, whatever the client declared or listed in Connection.
-void setBodyFraming(const Exchange& ex, bhttp::request<bhttp::buffer_body>& out) {
-    if (ex.bodyRead) {
-        out.content_length(ex.bodyRead->size());
-    } else if (ex.parser.chunked()) {
-        // A body of unknown length goes on as it comes, chunked again.
-        if (requestBodyDone(ex))
-            out.content_length(0);
-        else
-            out.chunked(true);
-    } else if (const auto length = ex.parser.content_length()) {
-        out.content_length(*length);
-    }
+void appendStartLine(std::string& head, const bhttp::request_header<>& in) {
+    if (in.method() != bhttp::verb::unknown)
+        head.append(bhttp::to_string(in.method()));
+    else
+        head.append(in.method_string());
+    head += ' ';
+    if (const auto target = in.target(); target.starts_with('/'))
+        head.append(target);
+    else
+        head.append(originForm(target));
+    // Keep-alive to the back-end, whatever the client speaks.
+    head.append(" HTTP/1.1\r\n");
 }
 
 } // namespace
 
-bhttp::request<bhttp::buffer_body> outgoingRequest(const Exchange& ex, const Director& director,
-                                                   std::string_view fallbackHost) {
-    const auto& in = ex.header();
-    bhttp::request<bhttp::buffer_body> out;
-    copyStartLineAndFields(ex, out.base());
-    const bool webSocket = asksForWebSocket(in);
-
-    removeHopByHop(out);
-    // The client had its own interim answer from this side, if it asked for one.
-    out.erase(bhttp::field::expect);
-    if (out.count(bhttp::field::host) == 0) out.set(bhttp::field::host, fallbackHost);
-    appendForwardedFor(out, ex.remote.address());
-    if (director) director(out.base(), ex);
-    if (webSocket) {
-        out.set(bhttp::field::connection, "Upgrade");
-        out.set(bhttp::field::upgrade, in[bhttp::field::upgrade]);
+void OutgoingFields::set(std::string_view name, std::string_view value) {
+    for (auto it = set_.begin(); it != set_.end(); ++it) {
+        if (!beast::iequals(std::string_view(lines_).substr(it->offset, it->nameSize), name))
+            continue;
+        lines_.erase(it->offset, it->size);
+        for (auto later = std::next(it); later != set_.end(); ++later)
+            later->offset -= it->size;
+        set_.erase(it);
+        break;
     }
-    setBodyFraming(ex, out);
-    return out;
+    const auto offset = lines_.size();
+    appendField(lines_, name, value);
+    set_.push_back({offset, name.size(), lines_.size() - offset});
+    tooLong_ = tooLong_ || name.size() > kLongestValue || value.size() > kLongestValue;
 }
 
-asio::awaitable<SendOutcome> sendRequest(Exchange& ex, bhttp::request<bhttp::buffer_body>& request,
-                                         tcp::socket& backend) {
+bool OutgoingFields::has(std::string_view name) const {
+    for (const auto& line : set_) {
+        if (beast::iequals(std::string_view(lines_).substr(line.offset, line.nameSize), name))
+            return true;
+    }
+    return false;
+}
+
+bool OutgoingFields::drops(std::string_view name) const {
+    return (drop_ && drop_(name)) || has(name);
+}
+
+void OutgoingFields::clear() {
+    lines_.clear();
+    set_.clear();
+    drop_ = nullptr;
+    tooLong_ = false;
+}
+
+RequestFraming requestFraming(const Exchange& ex) {
+    if (ex.bodyRead) return {.length = ex.bodyRead->size()};
+    if (ex.parser.chunked()) {
+        // A body of unknown length goes on as it comes, chunked again.
+        if (requestBodyDone(ex)) return {.length = 0};
+        return {.length = std::nullopt, .chunked = true};
+    }
+    if (const auto length = ex.parser.content_length()) return {.length = *length};
+    return {};
+}
+
+bool composeRequestHead(std::string& head, const Exchange& ex, const Director& director,
+                        std::string_view fallbackHost, const RequestFraming& framing) {
+    // The director's fields are known before the client's are copied, so that the
+    // copy is written once, in order, with nothing to take out afterwards.
+    thread_local OutgoingFields own;
+    own.clear();
+    if (director) director(own, ex);
+    if (own.tooLong()) return false;
+
+    const auto& in = ex.header();
+    head.clear();
+    appendStartLine(head, in);
+    // Only the fields of the header: the trailer of a chunked body that a handler has
+    // read since then is part of that body, never a header of the forwarded request.
+    const auto headerEnd = [&] {
+        auto it = in.begin();
+        for (std::size_t left = ex.headerFieldCount; it != in.end() && left > 0; --left)
+            ++it;
+        return it;
+    }();
+    HopByHop hop;
+    for (auto it = in.begin(); it != headerEnd; ++it) {
+        if (it->name() == bhttp::field::connection) hop.noteConnection(it->value());
+    }
+    bool hasHost = false;
+    boost::container::small_vector<std::string_view, 4> forwardedFor;
+    for (auto it = in.begin(); it != headerEnd; ++it) {
+        const auto name = it->name();
+        const auto nameText = it->name_string();
+        // The framing fields stay behind: the proxy sets its own. The client had its
+        // own interim answer from this side, if it asked for one.
+        if (name == bhttp::field::content_length || name == bhttp::field::expect ||
+            hop.covers(name, nameText))
+            continue;
+        if (name == bhttp::field::host) hasHost = true;
+        if (isForwardedFor(name, nameText)) {
+            forwardedFor.push_back(it->value());
+            continue;
+        }
+        if (own.drops(nameText)) continue;
+        appendField(head, fieldName(name, nameText), it->value());
+    }
+    if (!hasHost && !own.drops("Host")) appendField(head, "Host", fallbackHost);
+    if (!own.drops("X-Forwarded-For")) {
+        head.append("X-Forwarded-For: ");
+        const auto valueStart = head.size();
+        for (const auto value : forwardedFor)
+            head.append(value).append(", ");
+        appendAddress(head, ex.remote.address());
+        if (head.size() - valueStart > kLongestValue) return false;
+        head.append("\r\n");
+    }
+    head.append(own.lines());
+    if (asksForWebSocket(in)) {
+        appendField(head, "Connection", "Upgrade");
+        appendField(head, "Upgrade", in[bhttp::field::upgrade]);
+    }
+    if (framing.chunked) {
+        appendField(head, "Transfer-Encoding", "chunked");
+    } else if (framing.length) {
+        std::array<char, 24> digits;
+        const auto end =
+            std::to_chars(digits.data(), digits.data() + digits.size(), *framing.length).ptr;
+        appendField(head, "Content-Length", std::string_view(digits.data(), end - digits.data()));
+    }
+    head.append("\r\n");
+    return true;
+}
+
+bool requestAtHand(const Exchange& ex) {
+    return ex.bodyRead || requestBodyDone(ex);
+}
+
+asio::awaitable<SendOutcome> sendRequest(Exchange& ex, MessageWriter& writer) {
     SendOutcome outcome;
-    bhttp::request_serializer<bhttp::buffer_body> serializer{request};
-    auto& body = request.body();
     for (bool last = false; !last;) {
+        asio::const_buffer piece;
         if (ex.bodyRead) {
-            body.data = ex.bodyRead->empty() ? nullptr : ex.bodyRead->data();
-            body.size = ex.bodyRead->size();
-        } else {
+            piece = asio::buffer(*ex.bodyRead);
+        } else if (!requestBodyDone(ex)) {
             // The first piece often came with the header and goes out in the same write.
-            auto piece = co_await nextBodyPiece(ex);
-            if (!piece) {
+            auto next = co_await nextBodyPiece(ex);
+            if (!next) {
                 outcome.failure = Failure::client;
                 co_return outcome;
             }
-            body.data = piece->size() == 0 ? nullptr : const_cast<void*>(piece->data());
-            body.size = piece->size();
+            piece = *next;
         }
-        last = ex.bodyRead || requestBodyDone(ex);
-        body.more = !last;
-        if (body.data == nullptr && !last) continue;
-        auto [ec, n] =
-            co_await bhttp::async_write(backend, serializer, asio::as_tuple(asio::use_awaitable));
-        outcome.bytesWritten += n;
-        if (ec && ec != bhttp::error::need_buffer) {
+        last = requestAtHand(ex);
+        if (piece.size() == 0 && !last) continue;
+        const auto ec = co_await writer.write(piece, last);
+        outcome.bytesWritten = writer.bytesWritten();
+        if (ec) {
             outcome.failure = Failure::backend;
             co_return outcome;
         }

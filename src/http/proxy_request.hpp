@@ -1,19 +1,33 @@
 #pragma once
 // The request half of the reverse proxy: the outgoing copy of the client's request
 // and its sending, body included, to the back-end.
+#include "http/message_writer.hpp"
 #include "http/reverse_proxy.hpp"
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace vyn::http {
 
-// The outgoing copy of the client's request. Hop-by-hop headers are removed first
-// and the caller is appended to X-Forwarded-For; then the director runs, so that
-// nothing it sets can be stripped by a client naming it in Connection; last, a
-// WebSocket upgrade that the client asked for is restored. Host, path and query
-// stay as the client sent them; `fallbackHost` fills in a missing Host.
-bhttp::request<bhttp::buffer_body> outgoingRequest(const Exchange& ex, const Director& director,
-                                                   std::string_view fallbackHost);
+// How the outgoing copy frames its body, whatever the client declared: the
+// back-end reads the body by this, from the bytes the proxy actually relays.
+struct RequestFraming {
+    std::optional<std::uint64_t> length;
+    bool chunked = false;
+};
+RequestFraming requestFraming(const Exchange& ex);
+
+// Writes the header of the outgoing copy of the client's request into `head`.
+// Hop-by-hop fields and Expect stay behind, the caller is appended to
+// X-Forwarded-For, then come the director's fields (which a client naming them in
+// Connection cannot strip), a WebSocket upgrade that the client asked for, and the
+// framing. Host, path and query stay as the client sent them; `fallbackHost` fills
+// in a missing Host. Returns false when a field would grow past what a header can
+// hold (X-Forwarded-For appended to one of nearly 64 KiB).
+bool composeRequestHead(std::string& head, const Exchange& ex, const Director& director,
+                        std::string_view fallbackHost, const RequestFraming& framing);
 
 struct SendOutcome {
     enum class Failure { none, client, backend };
@@ -21,9 +35,12 @@ struct SendOutcome {
     std::size_t bytesWritten = 0;
 };
 
-// Sends `request` to the back-end with the request body, read from the client piece
-// by piece (or taken from ex.bodyRead).
-asio::awaitable<SendOutcome> sendRequest(Exchange& ex, bhttp::request<bhttp::buffer_body>& request,
-                                         tcp::socket& backend);
+// Whether the whole request is at hand (no body, or one a handler has read), so
+// that it can go in one write without reading from the client.
+bool requestAtHand(const Exchange& ex);
+
+// Sends the request through `writer` (its header and the back-end socket) with
+// the body: read from the client piece by piece, or taken from ex.bodyRead.
+asio::awaitable<SendOutcome> sendRequest(Exchange& ex, MessageWriter& writer);
 
 } // namespace vyn::http

@@ -4,6 +4,7 @@
 #include "http/backend_pool.hpp"
 #include "http/bad_gateway_answer.hpp"
 #include "http/client_watch.hpp"
+#include "http/message_writer.hpp"
 #include "http/proxy_answer.hpp"
 #include "http/proxy_headers.hpp"
 #include "http/proxy_request.hpp"
@@ -21,6 +22,8 @@ using Failure = SendOutcome::Failure;
 // Enough for the concurrent requests of a few browser windows and then some.
 constexpr std::size_t kIdleBackendConnections = 32;
 constexpr std::uint32_t kAnswerHeaderLimit = 1 << 20;
+// Room for the header of an answer and usually its whole body, read at once.
+constexpr std::size_t kAnswerRead = 64 * 1024;
 
 // Requests that may be sent a second time when a reused connection turns out to
 // have been closed by the back-end.
@@ -33,24 +36,52 @@ asio::awaitable<void> answerBadGateway(Exchange& ex) {
     co_await writeAnswer(ex, badGatewayAnswer(ex.header()));
 }
 
-// Reads the back-end's answer header, passing over interim answers (100 Continue,
-// 103 Early Hints): the client had its own 100 Continue from this side. The client
-// is watched while the answer is awaited; an answer that has already arrived needs
-// no watch, which spares a system call on most small exchanges.
-asio::awaitable<error_code> readAnswerHeader(BackendConnection& backend,
-                                             std::optional<AnswerParser>& parser, bool head,
-                                             ClientWatch& watch) {
-    if (!receiveArrived(backend)) watch.start(backend.socket);
+void newAnswerParser(std::optional<AnswerParser>& parser, BackendConnection& backend, bool head) {
+    parser.emplace(backend.answerFields);
+    parser->header_limit(kAnswerHeaderLimit);
+    parser->body_limit(boost::none);
+    if (head) parser->skip(true);
+}
+
+enum class HeaderProgress { done, needMore, failed };
+
+// Parses the answer header from what has arrived, passing over interim answers
+// (100 Continue, 103 Early Hints): the client had its own 100 Continue from this
+// side. Never waits.
+HeaderProgress parseAnswerHeader(BackendConnection& backend, std::optional<AnswerParser>& parser,
+                                 bool head, error_code& ec) {
+    auto& buffer = backend.buffer;
     for (;;) {
-        parser.emplace();
-        parser->header_limit(kAnswerHeaderLimit);
-        parser->body_limit(boost::none);
-        if (head) parser->skip(true);
-        auto [ec, n] = co_await bhttp::async_read_header(backend.socket, backend.buffer, *parser,
-                                                         asio::as_tuple(asio::use_awaitable));
-        if (ec) co_return ec;
+        if (buffer.size() == 0) return HeaderProgress::needMore;
+        buffer.consume(parser->put(buffer.cdata(), ec));
+        if (ec == bhttp::error::need_more) {
+            ec = {};
+            return HeaderProgress::needMore;
+        }
+        if (ec) return HeaderProgress::failed;
+        if (!parser->is_header_done()) return HeaderProgress::needMore;
         const auto status = parser->get().result_int();
-        if (status / 100 != 1 || status == 101) co_return error_code{};
+        if (status / 100 != 1 || status == 101) return HeaderProgress::done;
+        newAnswerParser(parser, backend, head);
+    }
+}
+
+// Reads the rest of an answer header that parseAnswerHeader found incomplete.
+asio::awaitable<error_code> readAnswerHeader(BackendConnection& backend,
+                                             std::optional<AnswerParser>& parser, bool head) {
+    for (;;) {
+        auto [readError, n] = co_await backend.socket.async_read_some(
+            backend.buffer.prepare(kAnswerRead), asio::as_tuple(asio::use_awaitable));
+        if (readError == asio::error::eof) {
+            if (!parser->got_some()) co_return bhttp::error::end_of_stream;
+            error_code ec;
+            parser->put_eof(ec);
+            co_return ec ? ec : bhttp::error::partial_message;
+        }
+        if (readError) co_return readError;
+        backend.buffer.commit(n);
+        error_code ec;
+        if (parseAnswerHeader(backend, parser, head, ec) != HeaderProgress::needMore) co_return ec;
     }
 }
 
@@ -59,13 +90,13 @@ asio::awaitable<error_code> readAnswerHeader(BackendConnection& backend,
 asio::awaitable<void> switchProtocols(Exchange& ex, BackendConnection& backend,
                                       AnswerParser& parser) {
     ex.keepAlive = false;
-    auto& header = parser.get();
+    auto header = parser.header();
     if (!asksForWebSocket(ex.header()) || !switchesToWebSocket(header)) {
         co_await answerBadGateway(ex);
         co_return;
     }
     const std::string protocol{header[bhttp::field::upgrade]};
-    bhttp::response<bhttp::buffer_body> answer{std::move(header.base())};
+    bhttp::response<bhttp::buffer_body> answer{std::move(header)};
     removeHopByHop(answer);
     for (const auto& [name, value] : ex.context.answerFields)
         answer.insert(name, value);
@@ -98,49 +129,65 @@ struct ReverseProxy::State {
     Director director;
     mutable BackendPool pool;
 
-    asio::awaitable<void> forward(Exchange& ex) const;
+    // Takes the state along, so it outlives the exchange even if the proxy object
+    // is dropped meanwhile.
+    static asio::awaitable<void> forward(std::shared_ptr<const State> self, Exchange& ex);
 };
 
-asio::awaitable<void> ReverseProxy::State::forward(Exchange& ex) const {
-    std::optional<bhttp::request<bhttp::buffer_body>> outgoing;
-    try {
-        outgoing.emplace(outgoingRequest(ex, director, fallbackHost));
-    } catch (...) {
-        // A field grown past what a header can hold (X-Forwarded-For appended to one
-        // of nearly 64 KiB): left empty, answered below.
-    }
-    if (!outgoing) {
+asio::awaitable<void> ReverseProxy::State::forward(std::shared_ptr<const State> self,
+                                                   Exchange& ex) {
+    const auto framing = requestFraming(ex);
+    RecycledText requestHead;
+    if (!composeRequestHead(*requestHead, ex, self->director, self->fallbackHost, framing)) {
         ex.keepAlive = false;
         co_await writePlainError(ex, bhttp::status::request_header_fields_too_large,
                                  "Request Header Fields Too Large");
         co_return;
     }
-    auto& request = *outgoing;
-    const bool replayable = ex.bodyRead || requestBodyDone(ex);
+    const bool replayable = requestAtHand(ex);
     const bool head = ex.header().method() == bhttp::verb::head;
     ClientWatch watch{ex.stream.socket()};
     std::optional<AnswerParser> parser;
 
     auto backend =
-        pool.take(asio::query(ex.stream.socket().get_executor(), asio::execution::context));
+        self->pool.take(asio::query(ex.stream.socket().get_executor(), asio::execution::context));
     bool reused = backend != nullptr;
     for (;;) {
         if (!backend) {
-            auto connected = co_await connectBackend(target);
+            auto connected = co_await connectBackend(self->target);
             if (!connected) {
                 co_await answerBadGateway(ex);
                 co_return;
             }
             backend = std::move(*connected);
         }
-        const auto sent = co_await sendRequest(ex, request, backend->socket);
+        // A request at hand usually goes, and its answer usually arrives, without a
+        // coroutine of its own or a trip through the event loop.
+        MessageWriter requestWriter{backend->socket, *requestHead, framing.chunked};
+        SendOutcome sent;
+        if (requestAtHand(ex)) {
+            error_code sendError;
+            const auto body = ex.bodyRead ? asio::buffer(*ex.bodyRead) : asio::const_buffer{};
+            if (!requestWriter.writeNow(body, true, sendError))
+                sendError = co_await requestWriter.finish();
+            sent.failure = sendError ? Failure::backend : Failure::none;
+            sent.bytesWritten = requestWriter.bytesWritten();
+        } else {
+            sent = co_await sendRequest(ex, requestWriter);
+        }
         if (sent.failure == Failure::client) {
             ex.keepAlive = false;
             co_return;
         }
         error_code ec;
         if (sent.failure == Failure::none) {
-            ec = co_await readAnswerHeader(*backend, parser, head, watch);
+            newAnswerParser(parser, *backend, head);
+            // The client is watched while the answer is awaited; an answer that has
+            // already arrived needs no watch, which spares a system call on most
+            // small exchanges.
+            if (!receiveArrived(*backend)) watch.start(backend->socket);
+            if (parseAnswerHeader(*backend, parser, head, ec) == HeaderProgress::needMore)
+                ec = co_await readAnswerHeader(*backend, parser, head);
             if (!ec) break;
         }
         watch.stop();
@@ -172,7 +219,7 @@ asio::awaitable<void> ReverseProxy::State::forward(Exchange& ex) const {
     watch.stop();
     if (relayed == RelayResult::done && !watch.clientGone() && parser->keep_alive() &&
         backend->buffer.size() == 0) {
-        pool.give(std::move(backend));
+        self->pool.give(std::move(backend));
     }
 }
 
@@ -182,9 +229,7 @@ ReverseProxy::ReverseProxy(tcp::endpoint target, Director director)
 ReverseProxy::~ReverseProxy() = default;
 
 asio::awaitable<void> ReverseProxy::serve(Exchange& ex) const {
-    // The state outlives this exchange even if the proxy object is dropped meanwhile.
-    const auto state = state_;
-    co_await state->forward(ex);
+    return State::forward(state_, ex);
 }
 
 } // namespace vyn::http

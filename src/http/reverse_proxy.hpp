@@ -4,14 +4,54 @@
 // WebSocket upgrades are tunnelled, and a small pool keeps back-end connections.
 #include "http/exchange.hpp"
 
+#include <boost/container/small_vector.hpp>
+
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace vyn::http {
 
-// Rewrites the outgoing copy of a request's header. It runs after hop-by-hop
-// headers have been removed, so what it sets cannot be stripped by the client.
-using Director = std::function<void(bhttp::request_header<>& outgoing, const Exchange& incoming)>;
+// What a director puts into the outgoing copy of a request: fields of the proxy's
+// own, each in place of whatever the client sent under that name, and a rule for
+// further client fields to leave out. The copy is written once from the client's
+// header and these, so the director never copies or edits the client's fields.
+class OutgoingFields {
+  public:
+    // Sets a field after the client's; every other field of that name (letter case
+    // aside) stays behind, a copy the client sent or one set before.
+    void set(std::string_view name, std::string_view value);
+    // Leaves out of the copy every field, other than those set here, whose name
+    // `drop` picks.
+    void drop(bool (*drop)(std::string_view name)) { drop_ = drop; }
+
+    // Whether a field of this name, other than those set here, stays behind.
+    bool drops(std::string_view name) const;
+    // The fields set, as header lines in the order they were set.
+    std::string_view lines() const { return lines_; }
+    // Whether a field of this name has been set here.
+    bool has(std::string_view name) const;
+    // Whether a name or value set is longer than a header can hold.
+    bool tooLong() const { return tooLong_; }
+    void clear();
+
+  private:
+    struct Line {
+        std::size_t offset; // of the line within lines_
+        std::size_t nameSize;
+        std::size_t size; // of the whole line
+    };
+    std::string lines_;
+    boost::container::small_vector<Line, 4> set_;
+    bool (*drop_)(std::string_view) = nullptr;
+    bool tooLong_ = false;
+};
+
+// Adds the proxy's own fields to the outgoing copy of a request. What it sets
+// cannot be stripped by a client naming it in Connection.
+using Director = std::function<void(OutgoingFields& outgoing, const Exchange& incoming)>;
 
 class ReverseProxy {
   public:

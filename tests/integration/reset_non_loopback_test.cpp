@@ -114,7 +114,7 @@ class ResetFromTheNetwork : public ::testing::Test {
     // show as 502.
     test::ReservedPort nowhere_;
     http::ReverseProxy proxy_{tcp::endpoint(asio::ip::make_address("127.0.0.1"), nowhere_.port()),
-                              [](bhttp::request_header<>&, const http::Exchange&) {}};
+                              [](http::OutgoingFields&, const http::Exchange&) {}};
     std::optional<http::Server> server_;
     std::mutex peersLock_;
     std::vector<std::string> peers_; // the callers as the server saw them

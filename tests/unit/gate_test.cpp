@@ -2,8 +2,10 @@
 #include "gate/director.hpp"
 #include "gate/host_guard.hpp"
 #include "http/cross_site.hpp"
+#include "http/field_limited_parser.hpp"
 #include "http/is_loopback.hpp"
 #include "http/json_error.hpp"
+#include "http/proxy_request.hpp"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +124,14 @@ TEST(Director, StampsTokenAndLocalityAndDropsClientCopies) {
     for (const auto& c : cases) {
         tcp::socket socket(io); // never opened: the director only reads the exchange
         beast::flat_buffer buffer;
-        bhttp::request_parser<bhttp::empty_body> parser;
+        std::string request = "GET / HTTP/1.1\r\nHost: app.test\r\n";
+        for (const auto& [n, v] : c.sent)
+            request += n + ": " + v + "\r\n";
+        request += "\r\n";
+        http::RequestParser parser;
+        boost::system::error_code ec;
+        parser.put(asio::buffer(request), ec);
+        ASSERT_FALSE(ec) << c.name;
         http::Exchange ex{.stream = http::ExchangeStream{socket},
                           .buffer = buffer,
                           .parser = parser,
@@ -132,10 +141,15 @@ TEST(Director, StampsTokenAndLocalityAndDropsClientCopies) {
                           .keepAlive = true,
                           .bodyProgress = {}};
         ex.context.keyVerified = c.keyVerified;
-        bhttp::request_header<> out;
-        for (const auto& [n, v] : c.sent)
-            out.insert(n, v);
-        director(out, ex);
+        // The director's fields as they reach the back-end, in the copy the proxy writes.
+        std::string head;
+        ASSERT_TRUE(
+            http::composeRequestHead(head, ex, director, "app.test", http::requestFraming(ex)))
+            << c.name;
+        bhttp::request_parser<bhttp::empty_body> forwarded;
+        forwarded.put(asio::buffer(head), ec);
+        ASSERT_FALSE(ec) << c.name;
+        const auto& out = forwarded.get();
 
         EXPECT_EQ(out.count("X-VYN-Launch"), 1u) << c.name;
         EXPECT_EQ(out["X-VYN-Launch"], launchToken()) << c.name;

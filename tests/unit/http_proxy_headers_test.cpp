@@ -82,7 +82,7 @@ TEST_F(ProxyHeaders, AnUpgradeOtherThanWebSocketIsDropped) {
 }
 
 TEST_F(ProxyHeaders, TheDirectorRunsAfterHopByHopRemoval) {
-    startProxy([](bhttp::request_header<>& outgoing, const http::Exchange& incoming) {
+    startProxy([](http::OutgoingFields& outgoing, const http::Exchange& incoming) {
         outgoing.set("X-Stamp", "proxy");
         outgoing.set("X-Caller", incoming.remote.address().to_string());
     });
@@ -146,9 +146,9 @@ TEST(ProxyHeaderRules, ForwardedForWritesMappedAddressesAsIPv4) {
         {"192.168.1.20", "192.168.1.20"},
     };
     for (const auto& [caller, written] : cases) {
-        bhttp::fields fields;
-        http::appendForwardedFor(fields, asio::ip::make_address(caller));
-        EXPECT_EQ(fields["X-Forwarded-For"], written);
+        std::string text;
+        http::appendAddress(text, asio::ip::make_address(caller));
+        EXPECT_EQ(text, written);
     }
 }
 
