@@ -84,7 +84,9 @@ TEST(PairingGate, AnswersWhatItDecidesAndPassesTheRestOn) {
         ASSERT_TRUE(outcome.answered) << c.name;
         const auto& answer = outcome.answer;
         EXPECT_EQ(answer.result_int(), c.status) << c.name;
-        if (c.body != nullptr) EXPECT_EQ(answer.body(), c.body) << c.name;
+        if (c.body != nullptr) {
+            EXPECT_EQ(answer.body(), c.body) << c.name;
+        }
         EXPECT_EQ(answer[bhttp::field::content_type], c.contentType) << c.name;
         EXPECT_EQ(answer[bhttp::field::location], c.location) << c.name;
         const auto cookie = answer[bhttp::field::set_cookie];
