@@ -18,12 +18,23 @@ if(VYN_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${VYN_CCACHE})
 endif()
 
-function(vyn_precompile_network_headers)
+# One precompiled header serves all the targets that name it: each target of its own
+# would parse the same headers again (a quarter of a minute each) and load a copy as
+# large. It is made by a target of its own whose only settings are the shared ones, so
+# every user's definitions include those it was made with (the compiler checks that).
+function(vyn_shared_precompiled_header name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HEADERS;LINK;USERS")
   if(VYN_CCACHE)
     return()
   endif()
-  foreach(target IN LISTS ARGN)
-    target_precompile_headers(${target} PRIVATE <boost/asio.hpp> <boost/beast/core.hpp>
-                              <boost/beast/http.hpp>)
+  set(anchor ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  file(CONFIGURE OUTPUT ${anchor} CONTENT "// the precompiled header's own translation unit\n")
+  add_library(${name} OBJECT ${anchor})
+  target_link_libraries(${name} PRIVATE vyn_options ${arg_LINK})
+  target_precompile_headers(${name} PRIVATE ${arg_HEADERS})
+  foreach(target IN LISTS arg_USERS)
+    target_precompile_headers(${target} REUSE_FROM ${name})
   endforeach()
 endfunction()
+
+set(VYN_NETWORK_HEADERS <boost/asio.hpp> <boost/beast/core.hpp> <boost/beast/http.hpp>)

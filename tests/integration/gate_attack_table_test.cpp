@@ -6,6 +6,7 @@
 // request the back-end logs must carry the gate's stamps and nothing that reads as
 // one; after each attack a plain request must still get its own answer.
 #include "lan_device.hpp"
+#include "lan_launcher.hpp"
 #include "support/running_launcher.hpp"
 #include "support/text_files.hpp"
 
@@ -22,7 +23,6 @@
 namespace vyn::test {
 namespace {
 
-constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
 constexpr std::chrono::seconds kRawLimit{10};
 
 enum class Caller { thisComputer, pairedDevice, unpairedDevice };

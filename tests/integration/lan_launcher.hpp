@@ -12,6 +12,10 @@
 
 namespace vyn::test {
 
+// A pairing token for settings written before a start, and so the cookie of a device
+// paired with it.
+inline constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
+
 class LanLauncher {
   public:
     // `settings`: the text of retea.json before the start; no file when absent.

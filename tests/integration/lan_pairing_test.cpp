@@ -12,7 +12,6 @@
 namespace vyn::test {
 namespace {
 
-constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
 constexpr const char* kOneOff = "0123456789abcdef0123456789abcdee";
 
 class LanPairing : public ::testing::Test {

@@ -14,7 +14,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
 // A revoked stream closes within a second; this leaves room for a loaded machine and
 // still tells it apart from the stream's own end, 30 s on.
 constexpr milliseconds kCutOffLimit{5000};

@@ -16,9 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-// A start that ends early does so without waiting on anything slow.
-constexpr milliseconds kQuickEnd{15000};
-
 #if defined(__linux__) && defined(__x86_64__)
 constexpr const char* kPlatformWords = "linux/amd64";
 #elif defined(__APPLE__) && defined(__x86_64__)
@@ -42,13 +39,6 @@ std::vector<std::string> journalMessages(const fs::path& journal) {
 
 bool contains(const std::vector<std::string>& lines, const std::string& wanted) {
     return std::find(lines.begin(), lines.end(), wanted) != lines.end();
-}
-
-std::size_t countOf(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 TEST(LauncherStartup, HeadlessStartPrintsItsAddressAndJournalsBothPorts) {

@@ -56,4 +56,7 @@ inline std::string rawGet(std::string_view target, std::string_view extraHeaders
            std::string(extraHeaders) + "\r\n";
 }
 
+// A whole answer from the back-end, as it is written here.
+inline constexpr const char* kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+
 } // namespace vyn::test

@@ -15,6 +15,9 @@ namespace vyn::test {
 // How long a launcher may take to say it runs: the back-end's start and the
 // launcher's first readiness polls, with room for a loaded machine.
 inline constexpr std::chrono::milliseconds kStartLimit{20000};
+// Well below the back-end's 40 s readiness limit: a start that ends within it waited
+// on nothing slow.
+inline constexpr std::chrono::milliseconds kQuickEnd{15000};
 
 // The line a headless launcher prints once it serves.
 std::string runningLine(unsigned short port);

@@ -26,4 +26,11 @@ std::vector<std::string> linesOf(std::string_view text) {
     return lines;
 }
 
+std::size_t countOf(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 } // namespace vyn::test

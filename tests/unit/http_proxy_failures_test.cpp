@@ -14,7 +14,7 @@ using namespace asio::experimental::awaitable_operators;
 using test::ProxyFixture;
 using test::rawGet;
 
-constexpr const char* kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+using test::kOk;
 
 class ProxyFailures : public ProxyFixture {
   protected:

@@ -12,7 +12,7 @@ namespace {
 using test::ProxyFixture;
 using test::rawGet;
 
-constexpr const char* kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+using test::kOk;
 
 class ProxyFraming : public ProxyFixture {
   protected:
