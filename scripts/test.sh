@@ -9,14 +9,41 @@ cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
 
 jobs=$(nproc)
-for preset in dev asan; do
-  echo "== $preset build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
+# Twice as many tests as cores: most of them wait on a launcher, a back-end or a
+# desktop. Those that keep cores busy say so (PROCESSORS), the desktops take turns.
+run_tests() {
+  local preset=$1
+  shift
   echo "== $preset tests"
-  skip=()
-  [[ "$preset" == asan && "${VYN_TEST_FUZZ:-1}" != 1 ]] && skip=(-LE fuzz)
-  # Twice as many tests as cores: most of them wait on a launcher, a back-end or a
-  # desktop. Those that keep cores busy say so (PROCESSORS), the desktops take turns.
-  ctest --preset "$preset" -j "$((jobs * 2))" --timeout 300 "${skip[@]}"
-done
+  ctest --preset "$preset" -j "$((jobs * 2))" --timeout 300 "$@"
+}
+
+cmake --preset dev >/dev/null
+cmake --preset asan >/dev/null
+echo "== dev build"
+cmake --build --preset dev -j "$jobs"
+
+# The sanitizer build runs beside the dev tests at the lowest priority, so it takes
+# only what the tests leave of the cores (they mostly wait); its output follows
+# theirs.
+mkdir -p build
+asan_log=build/asan-build.log
+setsid nice -n 19 cmake --build --preset asan -j "$jobs" >"$asan_log" 2>&1 &
+asan_build=$!
+trap 'kill -- "-$asan_build" 2>/dev/null || true' EXIT
+
+run_tests dev
+
+echo "== asan build"
+build_status=0
+wait "$asan_build" || build_status=$?
+trap - EXIT
+cat "$asan_log"
+if ((build_status != 0)); then
+  echo "the asan build failed ($build_status)" >&2
+  exit "$build_status"
+fi
+
+skip=()
+[[ "${VYN_TEST_FUZZ:-1}" != 1 ]] && skip=(-LE fuzz)
+run_tests asan "${skip[@]}"
