@@ -25,11 +25,16 @@ cmake --build --preset dev -j "$jobs"
 
 # The sanitizer build runs beside the dev tests at the lowest priority, so it takes
 # only what the tests leave of the cores (they mostly wait); its output follows
-# theirs.
+# theirs. It stays in this session: where the scheduler groups processes by session
+# (autogroup), it weighs priorities only within a group and shares the cores equally
+# between groups. Job control gives it a process
+# group of its own, so that it can be stopped whole.
 mkdir -p build
 asan_log=build/asan-build.log
-setsid nice -n 19 cmake --build --preset asan -j "$jobs" >"$asan_log" 2>&1 &
+set -m
+nice -n 19 cmake --build --preset asan -j "$jobs" >"$asan_log" 2>&1 &
 asan_build=$!
+set +m
 trap 'kill -- "-$asan_build" 2>/dev/null || true' EXIT
 
 run_tests dev
