@@ -27,8 +27,8 @@ cmake --build --preset dev -j "$jobs"
 # only what the tests leave of the cores (they mostly wait); its output follows
 # theirs. It stays in this session: where the scheduler groups processes by session
 # (autogroup), it weighs priorities only within a group and shares the cores equally
-# between groups. Job control gives it a process
-# group of its own, so that it can be stopped whole.
+# between groups. Job control gives it a process group of its own, so that it can be
+# stopped whole.
 mkdir -p build
 asan_log=build/asan-build.log
 set -m
