@@ -13,7 +13,6 @@ namespace vyn {
 namespace {
 
 constexpr std::chrono::milliseconds kRequestLimit{1500};
-constexpr std::chrono::milliseconds kReadyPause{150};
 
 http::ClientRequest readinessRequest(const std::string& backendBaseURL) {
     http::ClientRequest request;

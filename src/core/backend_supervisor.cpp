@@ -15,7 +15,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Strand = asio::strand<asio::io_context::executor_type>;
 
-constexpr std::chrono::milliseconds kReadyPause{150};
 // A wait spent in the caller's pause notices the outcome within one such step.
 constexpr std::chrono::milliseconds kPausingWaitStep{50};
 

@@ -49,6 +49,9 @@ class BackendSupervisor {
     std::shared_ptr<SupervisorState> state_;
 };
 
+// Between two readiness requests.
+inline constexpr std::chrono::milliseconds kReadyPause{150};
+
 // One readiness request: whether the back-end answers GET /api/state, sent with the
 // launch token, with a Server header that begins with "VYNInvoice".
 asio::awaitable<bool> answersAsApplication(std::string backendBaseURL);

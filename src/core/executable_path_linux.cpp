@@ -22,7 +22,7 @@ const std::string& executablePathAtStart() {
 }
 
 namespace {
-[[maybe_unused]] const std::string& readAtStart = executablePathAtStart();
+[[maybe_unused]] const std::string& executablePathReadAtStart = executablePathAtStart();
 }
 
 } // namespace vyn

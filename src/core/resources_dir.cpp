@@ -20,7 +20,7 @@ const std::optional<std::string>& startWorkingDirectory() {
     return cwd;
 }
 
-[[maybe_unused]] const auto& readAtStart = startWorkingDirectory();
+[[maybe_unused]] const auto& workingDirectoryReadAtStart = startWorkingDirectory();
 
 std::string resolveLinks(const std::string& path) {
     char resolved[PATH_MAX];
