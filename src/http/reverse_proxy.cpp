@@ -182,10 +182,10 @@ asio::awaitable<void> ReverseProxy::State::forward(std::shared_ptr<const State> 
         error_code ec;
         if (sent.failure == Failure::none) {
             newAnswerParser(parser, *backend, head);
-            // The client is watched while the answer is awaited; an answer that has
-            // already arrived needs no watch, which spares a system call on most
-            // small exchanges.
-            if (!receiveArrived(*backend)) watch.start(backend->socket);
+            // The client is watched while the answer is awaited. No read is tried
+            // right after sending: the back-end has mostly had no time to answer
+            // yet, and such a read cost a system call for nothing on most requests.
+            watch.start(backend->socket);
             if (parseAnswerHeader(*backend, parser, head, ec) == HeaderProgress::needMore)
                 ec = co_await readAnswerHeader(*backend, parser, head);
             if (!ec) break;
