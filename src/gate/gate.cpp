@@ -32,31 +32,26 @@ struct Router {
     http::Handler reset;
     http::Handler forward;
 
+    // Not a coroutine: it picks the handler and hands back that handler's own
+    // work, which spares a frame and a resumption on every request.
     asio::awaitable<void> route(http::Exchange& ex) const {
         const auto host = ex.header()[bhttp::field::host];
         if (http::isLoopback(ex) && ex.header().count(bhttp::field::host) != 0 &&
             !hostNamesThisComputer(host)) {
             ex.keepAlive = false;
-            co_await http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
-            co_return;
+            return http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
         }
-        if (http::crossSiteRequest(ex.header(), ex.parser.upgrade())) {
-            co_await http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
-            co_return;
-        }
+        if (http::crossSiteRequest(ex.header(), ex.parser.upgrade()))
+            return http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
         const auto path = http::decodedPath(ex.header().target());
         if (!path) {
             ex.keepAlive = false;
-            co_await http::writePlainError(ex, bhttp::status::bad_request, "Bad Request");
-            co_return;
+            return http::writePlainError(ex, bhttp::status::bad_request, "Bad Request");
         }
-        if (path->starts_with("/__")) {
-            co_await routes->serve(ex);
-        } else if (*path == kResetPath && ex.header().method() == bhttp::verb::post && reset) {
-            co_await reset(ex);
-        } else {
-            co_await forward(ex);
-        }
+        if (path->starts_with("/__")) return routes->serve(ex);
+        if (*path == kResetPath && ex.header().method() == bhttp::verb::post && reset)
+            return reset(ex);
+        return forward(ex);
     }
 };
 
