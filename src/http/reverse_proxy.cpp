@@ -43,6 +43,24 @@ void newAnswerParser(std::optional<AnswerParser>& parser, BackendConnection& bac
     if (head) parser->skip(true);
 }
 
+// Whether the answer has already arrived, taking what has. Right after sending,
+// that depends on the load: with the back-end idle it often has, while under load
+// the back-end has mostly had no time to answer yet and the read is a system call
+// for nothing. So the read is tried only while it has paid off lately on this
+// thread, and now and then otherwise, to notice when it would again.
+bool answerArrived(BackendConnection& backend) {
+    // Hits among recent tries, as a moving average in 1/256ths.
+    thread_local unsigned hitRate = 128;
+    thread_local unsigned skipped = 0;
+    constexpr unsigned kWorthTrying = 256 / 4;
+    constexpr unsigned kProbeEvery = 16;
+    if (hitRate < kWorthTrying && ++skipped < kProbeEvery) return false;
+    skipped = 0;
+    const bool arrived = receiveArrived(backend);
+    hitRate = hitRate - hitRate / 8 + (arrived ? 256 / 8 : 0);
+    return arrived;
+}
+
 enum class HeaderProgress { done, needMore, failed };
 
 // Parses the answer header from what has arrived, passing over interim answers
@@ -182,10 +200,10 @@ asio::awaitable<void> ReverseProxy::State::forward(std::shared_ptr<const State> 
         error_code ec;
         if (sent.failure == Failure::none) {
             newAnswerParser(parser, *backend, head);
-            // The client is watched while the answer is awaited. No read is tried
-            // right after sending: the back-end has mostly had no time to answer
-            // yet, and such a read cost a system call for nothing on most requests.
-            watch.start(backend->socket);
+            // The client is watched while the answer is awaited; an answer that has
+            // already arrived needs neither the watch nor a trip through the event
+            // loop.
+            if (!answerArrived(*backend)) watch.start(backend->socket);
             if (parseAnswerHeader(*backend, parser, head, ec) == HeaderProgress::needMore)
                 ec = co_await readAnswerHeader(*backend, parser, head);
             if (!ec) break;
