@@ -11,6 +11,8 @@ std::optional<std::string> decodedPath(std::string_view target) {
         // '|' or '^' unescaped in a path or query, which a strict URL parse
         // would refuse although the percent escapes are all sound.
         const auto path = target.substr(0, target.find_first_of("?#"));
+        // The usual path has no escape at all, and is then its own decoding.
+        if (path.find('%') == std::string_view::npos) return std::string(path);
         auto encoded = boost::urls::make_pct_string_view(path);
         if (!encoded) return std::nullopt;
         return encoded->decode();
