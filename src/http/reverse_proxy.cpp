@@ -84,23 +84,27 @@ HeaderProgress parseAnswerHeader(BackendConnection& backend, std::optional<Answe
     }
 }
 
-// Reads the rest of an answer header that parseAnswerHeader found incomplete.
-asio::awaitable<error_code> readAnswerHeader(BackendConnection& backend,
-                                             std::optional<AnswerParser>& parser, bool head) {
-    for (;;) {
-        auto [readError, n] = co_await backend.socket.async_read_some(
-            backend.buffer.prepare(kAnswerRead), asio::as_tuple(asio::use_awaitable));
-        if (readError == asio::error::eof) {
-            if (!parser->got_some()) co_return bhttp::error::end_of_stream;
-            error_code ec;
-            parser->put_eof(ec);
-            co_return ec ? ec : bhttp::error::partial_message;
+// Takes one read of the answer header that parseAnswerHeader found incomplete:
+// done or failed (in `ec`) once the header is complete or cannot be; needMore
+// for another read. A plain function, so that the read loop runs in the proxy's
+// own coroutine rather than in one of its own per request.
+HeaderProgress takeAnswerRead(BackendConnection& backend, std::optional<AnswerParser>& parser,
+                              bool head, error_code readError, std::size_t n, error_code& ec) {
+    if (readError == asio::error::eof) {
+        if (!parser->got_some()) {
+            ec = bhttp::error::end_of_stream;
+            return HeaderProgress::failed;
         }
-        if (readError) co_return readError;
-        backend.buffer.commit(n);
-        error_code ec;
-        if (parseAnswerHeader(backend, parser, head, ec) != HeaderProgress::needMore) co_return ec;
+        parser->put_eof(ec);
+        if (!ec) ec = bhttp::error::partial_message;
+        return HeaderProgress::failed;
     }
+    if (readError) {
+        ec = readError;
+        return HeaderProgress::failed;
+    }
+    backend.buffer.commit(n);
+    return parseAnswerHeader(backend, parser, head, ec);
 }
 
 // Relays the back-end's 101 and tunnels the connection, for a WebSocket upgrade
@@ -204,8 +208,12 @@ asio::awaitable<void> ReverseProxy::State::forward(std::shared_ptr<const State> 
             // already arrived needs neither the watch nor a trip through the event
             // loop.
             if (!answerArrived(*backend)) watch.start(backend->socket);
-            if (parseAnswerHeader(*backend, parser, head, ec) == HeaderProgress::needMore)
-                ec = co_await readAnswerHeader(*backend, parser, head);
+            auto progress = parseAnswerHeader(*backend, parser, head, ec);
+            while (progress == HeaderProgress::needMore) {
+                auto [readError, n] = co_await backend->socket.async_read_some(
+                    backend->buffer.prepare(kAnswerRead), asio::as_tuple(asio::use_awaitable));
+                progress = takeAnswerRead(*backend, parser, head, readError, n, ec);
+            }
             if (!ec) break;
         }
         watch.stop();
