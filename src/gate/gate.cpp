@@ -12,7 +12,9 @@
 
 #include <boost/url/parse.hpp>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 
 namespace vyn {
 namespace {
@@ -27,36 +29,47 @@ tcp::endpoint endpointOf(std::string_view baseURL) {
     return target;
 }
 
+// The Host values that our own windows and a browser on this computer send, in
+// the form they send them: one of this computer's names, as written, with a port
+// or none. Recognised without the full parse, which costs more than the rest of
+// the routing; anything else goes to hostNamesThisComputer.
+bool plainlyThisComputer(std::string_view host) {
+    for (const std::string_view ours : {"127.0.0.1", "localhost", "[::1]"}) {
+        if (!host.starts_with(ours)) continue;
+        const auto port = host.substr(ours.size());
+        if (port.empty()) return true;
+        return port.size() >= 2 && port.size() <= 6 && port.front() == ':' &&
+               std::all_of(port.begin() + 1, port.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    }
+    return false;
+}
+
 struct Router {
     std::shared_ptr<const http::RouteTable> routes;
     http::Handler reset;
     http::Handler forward;
 
+    // Not a coroutine: it picks the handler and hands back that handler's own
+    // work, which spares a frame and a resumption on every request.
     asio::awaitable<void> route(http::Exchange& ex) const {
         const auto host = ex.header()[bhttp::field::host];
         if (http::isLoopback(ex) && ex.header().count(bhttp::field::host) != 0 &&
-            !hostNamesThisComputer(host)) {
+            !plainlyThisComputer(host) && !hostNamesThisComputer(host)) {
             ex.keepAlive = false;
-            co_await http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
-            co_return;
+            return http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
         }
-        if (http::crossSiteRequest(ex.header(), ex.parser.upgrade())) {
-            co_await http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
-            co_return;
-        }
+        if (http::crossSiteRequest(ex.header(), ex.parser.upgrade()))
+            return http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
         const auto path = http::decodedPath(ex.header().target());
         if (!path) {
             ex.keepAlive = false;
-            co_await http::writePlainError(ex, bhttp::status::bad_request, "Bad Request");
-            co_return;
+            return http::writePlainError(ex, bhttp::status::bad_request, "Bad Request");
         }
-        if (path->starts_with("/__")) {
-            co_await routes->serve(ex);
-        } else if (*path == kResetPath && ex.header().method() == bhttp::verb::post && reset) {
-            co_await reset(ex);
-        } else {
-            co_await forward(ex);
-        }
+        if (path->starts_with("/__")) return routes->serve(ex);
+        if (*path == kResetPath && ex.header().method() == bhttp::verb::post && reset)
+            return reset(ex);
+        return forward(ex);
     }
 };
 

@@ -23,6 +23,11 @@ std::string_view trimmed(std::string_view value) {
 void AnswerFields::clear() {
     text_.clear();
     fields_.clear();
+    reason_.clear();
+}
+
+void AnswerFields::setReason(std::string_view reason) {
+    reason_.assign(reason);
 }
 
 void AnswerFields::add(bhttp::field name, std::string_view nameText, std::string_view value) {
@@ -40,11 +45,20 @@ AnswerFields::View AnswerFields::operator[](std::size_t i) const {
 
 bhttp::response_header<> AnswerParser::header() const {
     bhttp::response_header<> header = get();
+    if (!fields_.reason().empty()) header.reason(fields_.reason());
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const auto field = fields_[i];
         header.insert(field.name, field.nameText, field.value);
     }
     return header;
+}
+
+void AnswerParser::on_response_impl(int code, beast::string_view reason, int version,
+                                    beast::error_code&) {
+    // The parser has checked the status code for three digits.
+    get().result(static_cast<unsigned>(code));
+    get().version(static_cast<unsigned>(version));
+    fields_.setReason(reason);
 }
 
 void AnswerParser::on_field_impl(bhttp::field name, beast::string_view nameText,

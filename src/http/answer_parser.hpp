@@ -29,12 +29,16 @@ class AnswerFields {
 
     void clear();
     void add(bhttp::field name, std::string_view nameText, std::string_view value);
+    // The reason phrase of the status line, kept in the same store.
+    void setReason(std::string_view reason);
+    std::string_view reason() const { return reason_; }
     std::size_t size() const { return fields_.size(); }
     View operator[](std::size_t i) const;
 
   private:
     std::string text_;
     std::vector<Field> fields_;
+    std::string reason_;
 };
 
 class AnswerParser : public bhttp::parser<false, bhttp::empty_body> {
@@ -43,6 +47,8 @@ class AnswerParser : public bhttp::parser<false, bhttp::empty_body> {
     explicit AnswerParser(AnswerFields& fields) : fields_(fields) { fields_.clear(); }
 
     const AnswerFields& fields() const { return fields_; }
+    // The reason phrase as the back-end sent it; get().reason() holds none.
+    std::string_view reason() const { return fields_.reason(); }
     // Whether the answer declared its length in exactly one Content-Length field
     // holding one number, so that the field can be passed on as it stands.
     bool lengthFieldPlain() const { return lengthFields_ == 1 && !lengthList_; }
@@ -51,6 +57,10 @@ class AnswerParser : public bhttp::parser<false, bhttp::empty_body> {
     bhttp::response_header<> header() const;
 
   private:
+    // The status line without Beast's copy of the reason phrase, an allocation per
+    // answer.
+    void on_response_impl(int code, beast::string_view reason, int version,
+                          beast::error_code& ec) override;
     void on_field_impl(bhttp::field name, beast::string_view nameText, beast::string_view value,
                        beast::error_code& ec) override;
 

@@ -45,17 +45,6 @@ asio::awaitable<void> writeRefusal(tcp::socket& socket, bhttp::status status) {
     co_await bhttp::async_write(socket, response, asio::as_tuple(asio::use_awaitable));
 }
 
-asio::awaitable<bool> runHandler(const Handler& handler, Exchange& ex) {
-    try {
-        co_await handler(ex);
-        co_return true;
-    } catch (...) {
-        // A failing handler costs its own connection, never the server.
-        reportFailure("a request handler", std::current_exception());
-        co_return false;
-    }
-}
-
 // Closes the connection. With input possibly left unread, it first reads and drops
 // a bounded amount in a bounded time: closing over unread input resets the
 // connection, and the client could lose the answer still on its way.
@@ -138,7 +127,17 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
         // Chunked framing means nothing in HTTP/1.0, so a peer that sends it may mean
         // something else by what follows; that connection carries no second request.
         if (parser.get().version() < 11 && parser.chunked()) ex.keepAlive = false;
-        if (!co_await runHandler(settings->handler, ex)) {
+        // Caught here rather than in a coroutine of its own, which would cost a frame
+        // and a resumption per request.
+        bool handled = true;
+        try {
+            co_await settings->handler(ex);
+        } catch (...) {
+            // A failing handler costs its own connection, never the server.
+            reportFailure("a request handler", std::current_exception());
+            handled = false;
+        }
+        if (!handled) {
             unreadInput = true;
             break;
         }

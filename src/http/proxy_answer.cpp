@@ -150,8 +150,8 @@ void composeAnswerHead(std::string& head, const AnswerParser& parser, Framing fr
                          static_cast<char>('0' + status / 10 % 10),
                          static_cast<char>('0' + status % 10), ' '};
     head.append(code, sizeof code);
-    const auto reason = in.reason();
-    head.append(reason.empty() ? bhttp::obsolete_reason(in.result()) : reason);
+    const auto reason = parser.reason();
+    head.append(reason.empty() ? std::string_view(bhttp::obsolete_reason(in.result())) : reason);
     head.append("\r\n");
     HopByHop hop;
     for (std::size_t i = 0; i < parser.fields().size(); ++i) {

@@ -98,13 +98,18 @@ void appendAddress(std::string& out, const asio::ip::address& address) {
         out += address.to_string();
         return;
     }
-    // Dotted decimal by hand: the library's text goes through a formatted print.
+    // Dotted decimal by hand, appended at once: the library's text goes through a
+    // formatted print.
+    std::array<char, 16> text;
+    std::size_t size = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0) out += '.';
-        std::array<char, 3> digits;
-        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), bytes[i]).ptr;
-        out.append(digits.data(), end);
+        const unsigned byte = bytes[i];
+        if (i > 0) text[size++] = '.';
+        if (byte >= 100) text[size++] = static_cast<char>('0' + byte / 100);
+        if (byte >= 10) text[size++] = static_cast<char>('0' + byte / 10 % 10);
+        text[size++] = static_cast<char>('0' + byte % 10);
     }
+    out.append(text.data(), size);
 }
 
 std::string originForm(std::string_view target) {

@@ -43,6 +43,24 @@ void newAnswerParser(std::optional<AnswerParser>& parser, BackendConnection& bac
     if (head) parser->skip(true);
 }
 
+// Whether the answer has already arrived, taking what has. Right after sending,
+// that depends on the load: with the back-end idle it often has, while under load
+// the back-end has mostly had no time to answer yet and the read is a system call
+// for nothing. So the read is tried only while it has paid off lately on this
+// thread, and now and then otherwise, to notice when it would again.
+bool answerArrived(BackendConnection& backend) {
+    // Hits among recent tries, as a moving average in 1/256ths.
+    thread_local unsigned hitRate = 128;
+    thread_local unsigned skipped = 0;
+    constexpr unsigned kWorthTrying = 256 / 4;
+    constexpr unsigned kProbeEvery = 16;
+    if (hitRate < kWorthTrying && ++skipped < kProbeEvery) return false;
+    skipped = 0;
+    const bool arrived = receiveArrived(backend);
+    hitRate = hitRate - hitRate / 8 + (arrived ? 256 / 8 : 0);
+    return arrived;
+}
+
 enum class HeaderProgress { done, needMore, failed };
 
 // Parses the answer header from what has arrived, passing over interim answers
@@ -66,23 +84,27 @@ HeaderProgress parseAnswerHeader(BackendConnection& backend, std::optional<Answe
     }
 }
 
-// Reads the rest of an answer header that parseAnswerHeader found incomplete.
-asio::awaitable<error_code> readAnswerHeader(BackendConnection& backend,
-                                             std::optional<AnswerParser>& parser, bool head) {
-    for (;;) {
-        auto [readError, n] = co_await backend.socket.async_read_some(
-            backend.buffer.prepare(kAnswerRead), asio::as_tuple(asio::use_awaitable));
-        if (readError == asio::error::eof) {
-            if (!parser->got_some()) co_return bhttp::error::end_of_stream;
-            error_code ec;
-            parser->put_eof(ec);
-            co_return ec ? ec : bhttp::error::partial_message;
+// Takes one read of the answer header that parseAnswerHeader found incomplete:
+// done or failed (in `ec`) once the header is complete or cannot be; needMore
+// for another read. A plain function, so that the read loop runs in the proxy's
+// own coroutine rather than in one of its own per request.
+HeaderProgress takeAnswerRead(BackendConnection& backend, std::optional<AnswerParser>& parser,
+                              bool head, error_code readError, std::size_t n, error_code& ec) {
+    if (readError == asio::error::eof) {
+        if (!parser->got_some()) {
+            ec = bhttp::error::end_of_stream;
+            return HeaderProgress::failed;
         }
-        if (readError) co_return readError;
-        backend.buffer.commit(n);
-        error_code ec;
-        if (parseAnswerHeader(backend, parser, head, ec) != HeaderProgress::needMore) co_return ec;
+        parser->put_eof(ec);
+        if (!ec) ec = bhttp::error::partial_message;
+        return HeaderProgress::failed;
     }
+    if (readError) {
+        ec = readError;
+        return HeaderProgress::failed;
+    }
+    backend.buffer.commit(n);
+    return parseAnswerHeader(backend, parser, head, ec);
 }
 
 // Relays the back-end's 101 and tunnels the connection, for a WebSocket upgrade
@@ -183,11 +205,15 @@ asio::awaitable<void> ReverseProxy::State::forward(std::shared_ptr<const State> 
         if (sent.failure == Failure::none) {
             newAnswerParser(parser, *backend, head);
             // The client is watched while the answer is awaited; an answer that has
-            // already arrived needs no watch, which spares a system call on most
-            // small exchanges.
-            if (!receiveArrived(*backend)) watch.start(backend->socket);
-            if (parseAnswerHeader(*backend, parser, head, ec) == HeaderProgress::needMore)
-                ec = co_await readAnswerHeader(*backend, parser, head);
+            // already arrived needs neither the watch nor a trip through the event
+            // loop.
+            if (!answerArrived(*backend)) watch.start(backend->socket);
+            auto progress = parseAnswerHeader(*backend, parser, head, ec);
+            while (progress == HeaderProgress::needMore) {
+                auto [readError, n] = co_await backend->socket.async_read_some(
+                    backend->buffer.prepare(kAnswerRead), asio::as_tuple(asio::use_awaitable));
+                progress = takeAnswerRead(*backend, parser, head, readError, n, ec);
+            }
             if (!ec) break;
         }
         watch.stop();

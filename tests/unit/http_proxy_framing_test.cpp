@@ -110,6 +110,31 @@ TEST_F(ProxyFraming, NothingTheBackendListsInConnectionChangesTheAnswersFraming)
     }());
 }
 
+TEST_F(ProxyFraming, TheStatusLineKeepsTheBackendsReasonOrGetsTheUsualOne) {
+    oneLoop = true;
+    startProxy();
+    run([&]() -> asio::awaitable<void> {
+        auto client = co_await test::connectTo(proxyAddress());
+        beast::flat_buffer clientBuffer;
+        auto upstream = co_await servedOnce(client, clientBuffer, rawGet("/1"), kOk);
+        const std::tuple<const char*, unsigned, const char*> cases[] = {
+            {"HTTP/1.1 299 Fine Indeed\r\nContent-Length: 0\r\n\r\n", 299, "Fine Indeed"},
+            {"HTTP/1.1 404 \r\nContent-Length: 0\r\n\r\n", 404, "Not Found"},
+            {"HTTP/1.0 200 Okay\r\nContent-Length: 0\r\nConnection: keep-alive\r\n\r\n", 200,
+             "Okay"},
+        };
+        beast::flat_buffer buffer;
+        for (const auto& [sent, status, reason] : cases) {
+            co_await test::sendRaw(client, rawGet("/2"));
+            co_await test::receiveRequest(upstream, buffer);
+            co_await test::sendRaw(upstream, sent);
+            const auto answer = co_await test::receiveResponse(client, clientBuffer);
+            EXPECT_EQ(answer.result_int(), status) << sent;
+            EXPECT_EQ(answer.reason(), reason) << sent;
+        }
+    }());
+}
+
 TEST_F(ProxyFraming, BytesBeyondAnAnswerNeverBecomeTheAnswerToALaterRequest) {
     oneLoop = true; // one loop, one pool: the second request would take the first connection
     startProxy();

@@ -144,6 +144,9 @@ TEST(ProxyHeaderRules, ForwardedForWritesMappedAddressesAsIPv4) {
         {"::ffff:127.0.0.1", "127.0.0.1"},
         {"::1", "::1"},
         {"192.168.1.20", "192.168.1.20"},
+        {"0.9.10.99", "0.9.10.99"},
+        {"100.255.200.1", "100.255.200.1"},
+        {"255.255.255.255", "255.255.255.255"},
     };
     for (const auto& [caller, written] : cases) {
         std::string text;
