@@ -141,12 +141,9 @@ TEST_F(ProxyHeaders, PassesTheRequestLineAndHostAsSentAndAppendsTheCaller) {
 
 TEST(ProxyHeaderRules, ForwardedForWritesMappedAddressesAsIPv4) {
     const std::pair<const char*, const char*> cases[] = {
-        {"::ffff:127.0.0.1", "127.0.0.1"},
-        {"::1", "::1"},
-        {"192.168.1.20", "192.168.1.20"},
-        {"0.9.10.99", "0.9.10.99"},
-        {"100.255.200.1", "100.255.200.1"},
-        {"255.255.255.255", "255.255.255.255"},
+        {"::ffff:127.0.0.1", "127.0.0.1"},  {"::1", "::1"},
+        {"192.168.1.20", "192.168.1.20"},   {"0.9.10.99", "0.9.10.99"},
+        {"100.255.200.1", "100.255.200.1"}, {"255.255.255.255", "255.255.255.255"},
     };
     for (const auto& [caller, written] : cases) {
         std::string text;
