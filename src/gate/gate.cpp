@@ -12,7 +12,6 @@
 
 #include <boost/url/parse.hpp>
 
-#include <algorithm>
 #include <memory>
 #include <string_view>
 
@@ -29,22 +28,6 @@ tcp::endpoint endpointOf(std::string_view baseURL) {
     return target;
 }
 
-// The Host values that our own windows and a browser on this computer send, in
-// the form they send them: one of this computer's names, as written, with a port
-// or none. Recognised without the full parse, which costs more than the rest of
-// the routing; anything else goes to hostNamesThisComputer.
-bool plainlyThisComputer(std::string_view host) {
-    for (const std::string_view ours : {"127.0.0.1", "localhost", "[::1]"}) {
-        if (!host.starts_with(ours)) continue;
-        const auto port = host.substr(ours.size());
-        if (port.empty()) return true;
-        return port.size() >= 2 && port.size() <= 6 && port.front() == ':' &&
-               std::all_of(port.begin() + 1, port.end(),
-                           [](char c) { return c >= '0' && c <= '9'; });
-    }
-    return false;
-}
-
 struct Router {
     std::shared_ptr<const http::RouteTable> routes;
     http::Handler reset;
@@ -55,7 +38,7 @@ struct Router {
     asio::awaitable<void> route(http::Exchange& ex) const {
         const auto host = ex.header()[bhttp::field::host];
         if (http::isLoopback(ex) && ex.header().count(bhttp::field::host) != 0 &&
-            !plainlyThisComputer(host) && !hostNamesThisComputer(host)) {
+            !hostNamesThisComputer(host)) {
             ex.keepAlive = false;
             return http::writePlainError(ex, bhttp::status::forbidden, "Forbidden");
         }

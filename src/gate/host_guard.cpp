@@ -31,8 +31,19 @@ std::string hostOf(std::string_view value) {
 } // namespace
 
 bool hostNamesThisComputer(std::string_view value) {
-    const std::string lower = hostOf(value);
     static constexpr std::array<std::string_view, 3> ours{"127.0.0.1", "localhost", "[::1]"};
+    // What our windows and a browser here send: one of the names as written, with a
+    // port of digits or none. Recognised without the parse, which would cost more
+    // than the rest of a request's routing.
+    for (const std::string_view name : ours) {
+        if (!value.starts_with(name)) continue;
+        const auto port = value.substr(name.size());
+        if (port.empty() || (port.size() >= 2 && port.size() <= 6 && port.front() == ':' &&
+                             std::all_of(port.begin() + 1, port.end(),
+                                         [](char c) { return c >= '0' && c <= '9'; })))
+            return true;
+    }
+    const std::string lower = hostOf(value);
     return std::find(ours.begin(), ours.end(), lower) != ours.end();
 }
 
