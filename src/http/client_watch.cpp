@@ -1,25 +1,6 @@
 #include "http/client_watch.hpp"
 
-#include <sys/socket.h>
-
-#include <cerrno>
-
 namespace vyn::http {
-namespace {
-
-enum class ClientState { quiet, sending, gone };
-
-// Called when the client's side turned readable while no request is expected.
-ClientState peekClient(tcp::socket& client) {
-    char byte;
-    const auto n = ::recv(client.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n > 0) return ClientState::sending;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-        return ClientState::quiet;
-    return ClientState::gone;
-}
-
-} // namespace
 
 void ClientWatch::start(tcp::socket& backend) {
     if (!state_) {
@@ -28,41 +9,43 @@ void ClientWatch::start(tcp::socket& backend) {
     }
     state_->backend = &backend;
     state_->watching = true;
-    if (!state_->waitPending) wait(state_);
+    if (!state_->peekPending) peek(state_);
 }
 
 void ClientWatch::stop() {
-    // A wait still pending ends later, with the next bytes from the client, and
-    // does nothing then.
-    if (state_) state_->watching = false;
+    if (!state_ || !state_->watching) return;
+    state_->watching = false;
+    // Given up now, the peek never reaches the kernel; left pending, it would cost a
+    // system call when the next request arrives. Nothing else is pending on the
+    // client's socket while the proxy's own coroutine runs, and a peek takes no
+    // bytes, so cancelling loses none even if it has already completed.
+    if (state_->peekPending) {
+        boost::system::error_code ignored;
+        client_.cancel(ignored);
+    }
 }
 
-void ClientWatch::wait(const std::shared_ptr<State>& state) {
-    state->waitPending = true;
-    // A readiness wait costs one system call to arm and none to complete, which is
-    // cheaper than a peeking read. It runs on the client socket's executor, the
-    // connection's strand, like the proxy's own coroutine, so the two never touch
-    // the state at once.
-    state->client->async_wait(tcp::socket::wait_read, [state](boost::system::error_code ec) {
-        state->waitPending = false;
-        if (!state->watching || ec) return;
-        switch (peekClient(*state->client)) {
-        case ClientState::quiet:
-            wait(state);
-            return;
-        case ClientState::sending:
-            // The next request is already arriving; its bytes hide a later close,
-            // so watching ends here.
-            state->watching = false;
-            return;
-        case ClientState::gone:
-            state->gone = true;
-            state->watching = false;
-            boost::system::error_code ignored;
-            state->backend->close(ignored);
-            return;
-        }
-    });
+void ClientWatch::peek(const std::shared_ptr<State>& state) {
+    state->peekPending = true;
+    // A peeking read rather than a readiness wait: Asio re-arms the descriptor for a
+    // wait (a system call each time), while a read right after one that drained the
+    // socket goes straight to the event loop's queue. It runs on the client socket's
+    // executor, the connection's, like the proxy's own coroutine, so the two never
+    // touch the state at once.
+    state->client->async_receive(asio::buffer(&state->byte, 1), tcp::socket::message_peek,
+                                 [state](boost::system::error_code ec, std::size_t) {
+                                     state->peekPending = false;
+                                     if (!state->watching || ec == asio::error::operation_aborted)
+                                         return;
+                                     // The next request is already arriving, and its bytes would
+                                     // hide a later close, so watching ends there; anything else
+                                     // means the client is gone.
+                                     state->watching = false;
+                                     if (!ec) return;
+                                     state->gone = true;
+                                     boost::system::error_code ignored;
+                                     state->backend->close(ignored);
+                                 });
 }
 
 } // namespace vyn::http

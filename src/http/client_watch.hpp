@@ -11,7 +11,11 @@ namespace vyn::http {
 class ClientWatch {
   public:
     explicit ClientWatch(tcp::socket& client) : client_(client) {}
-    ~ClientWatch() { stop(); }
+    // A peek still pending ends later, with the next bytes from the client or the
+    // connection's end, and does nothing then.
+    ~ClientWatch() {
+        if (state_) state_->watching = false;
+    }
     ClientWatch(const ClientWatch&) = delete;
     ClientWatch& operator=(const ClientWatch&) = delete;
 
@@ -19,6 +23,8 @@ class ClientWatch {
     // `backend`, which ends whatever waits on it. Call only once the whole request
     // has been read from the client.
     void start(tcp::socket& backend);
+    // Ends the watch. Call only from the coroutine that reads and writes the client's
+    // connection, while it has nothing pending there.
     void stop();
     bool clientGone() const { return state_ && state_->gone; }
 
@@ -27,10 +33,11 @@ class ClientWatch {
         tcp::socket* client = nullptr;
         tcp::socket* backend = nullptr;
         bool watching = false;
-        bool waitPending = false;
+        bool peekPending = false;
         bool gone = false;
+        char byte = 0;
     };
-    static void wait(const std::shared_ptr<State>& state);
+    static void peek(const std::shared_ptr<State>& state);
 
     tcp::socket& client_;
     std::shared_ptr<State> state_;

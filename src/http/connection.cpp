@@ -1,6 +1,7 @@
 #include "http/connection.hpp"
 
 #include "http/connection_deadline.hpp"
+#include "http/drained_read.hpp"
 #include "http/failure_report.hpp"
 #include "http/field_limited_parser.hpp"
 #include "http/request_body.hpp"
@@ -83,6 +84,7 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
     const auto remote = socket.remote_endpoint(ec);
     if (ec) co_return;
     beast::flat_buffer buffer;
+    DrainingReader requestReader{socket};
     ConnectionDeadline deadline(socket);
     bool unreadInput = false;
     const RecordEnd recordEnd{record};
@@ -96,7 +98,7 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
         // Covers both the wait for the next request and the reading of its header.
         deadline.expireIn(settings->options.headerTimeout);
         auto [readError, n] = co_await bhttp::async_read_header(
-            socket, buffer, parser, asio::as_tuple(asio::use_awaitable));
+            requestReader, buffer, parser, asio::as_tuple(asio::use_awaitable));
         // An answer, or an event stream, may take as long as it takes.
         deadline.clear();
         if (record) record->serving();

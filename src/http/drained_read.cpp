@@ -1,0 +1,80 @@
+#include "http/drained_read.hpp"
+
+#include <boost/version.hpp>
+
+// Only Asio's epoll reactor of this Boost is known to keep the flag that the hint
+// sets, in per-socket state it shares through no public interface; elsewhere the
+// hint is never given, which only costs the system call it would have saved.
+#if defined(BOOST_ASIO_HAS_EPOLL) && !defined(BOOST_ASIO_HAS_IO_URING_AS_DEFAULT) &&               \
+    BOOST_VERSION == 108100
+#define VYN_DRAINED_HINT 1
+#include <boost/asio/detail/epoll_reactor.hpp>
+#endif
+
+namespace vyn::http {
+
+#ifdef VYN_DRAINED_HINT
+namespace {
+
+using Reactor = asio::detail::epoll_reactor;
+using DescriptorState = Reactor::descriptor_state;
+using DescriptorMutex = asio::detail::conditionally_enabled_mutex;
+
+// The reactor's private members, named through explicit template instantiations
+// (where access is not checked): the one way C++ leaves to reach them without
+// copying the reactor's layout.
+struct TryAtOnce {
+    using type = bool (DescriptorState::*)[Reactor::max_ops];
+    friend type member(TryAtOnce);
+};
+struct Mutex {
+    using type = DescriptorMutex DescriptorState::*;
+    friend type member(Mutex);
+};
+struct Queues {
+    using type =
+        asio::detail::op_queue<asio::detail::reactor_op> (DescriptorState::*)[Reactor::max_ops];
+    friend type member(Queues);
+};
+template <class Tag, typename Tag::type Member> struct Reach {
+    friend typename Tag::type member(Tag) { return Member; }
+};
+template struct Reach<TryAtOnce, &DescriptorState::try_speculative_>;
+template struct Reach<Mutex, &DescriptorState::mutex_>;
+template struct Reach<Queues, &DescriptorState::op_queue_>;
+
+// basic_socket keeps its implementation for its derived types.
+struct SocketInside : tcp::socket {
+    using tcp::socket::impl_;
+};
+
+DescriptorState* descriptorOf(tcp::socket& socket) {
+    return (socket.*(&SocketInside::impl_)).get_implementation().reactor_data_;
+}
+
+} // namespace
+
+void noteDrained(tcp::socket& socket) {
+    DescriptorState* const state = descriptorOf(socket);
+    if (!state) return;
+    const DescriptorMutex::scoped_lock lock(state->*member(Mutex{}));
+    (state->*member(TryAtOnce{}))[Reactor::read_op] = false;
+}
+
+bool waitsAlone(tcp::socket& socket) {
+    DescriptorState* const state = descriptorOf(socket);
+    if (!state) return false;
+    const DescriptorMutex::scoped_lock lock(state->*member(Mutex{}));
+    auto& queues = state->*member(Queues{});
+    auto* const read = queues[Reactor::read_op].front();
+    return read && !asio::detail::op_queue_access::next(read) &&
+           queues[Reactor::write_op].empty() && queues[Reactor::except_op].empty();
+}
+#else
+void noteDrained(tcp::socket&) {}
+bool waitsAlone(tcp::socket&) {
+    return false;
+}
+#endif
+
+} // namespace vyn::http

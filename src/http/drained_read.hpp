@@ -1,0 +1,65 @@
+#pragma once
+// Reads that spare the event loop a system call that finds nothing.
+//
+// Asio starts every read with an attempt at once and waits for the socket only
+// after that attempt has failed; on a keep-alive connection, whose peer has
+// usually not spoken yet, that is a system call for nothing per read. A read that
+// returned less than it had room for took everything the kernel held, and any
+// byte that arrives later wakes the event loop (its notifications are
+// edge-triggered), so the next read of that socket can go straight to waiting,
+// and so can a peek queued after it. The hint is only given when the read
+// completed right from the loop's notification, before the loop could take in
+// another one for the socket, which it would then have lost.
+#include "http/beast.hpp"
+
+#include <cstddef>
+#include <utility>
+
+namespace vyn::http {
+
+// Tells the socket's event loop that a read just took all there was.
+void noteDrained(tcp::socket& socket);
+// Whether the read just started on the socket waits in its queue with no other
+// operation on the socket: it then completes right from the loop's notification.
+bool waitsAlone(tcp::socket& socket);
+
+// A socket's reads, with the hint after each one that drained it. Its socket's
+// loop must run on one thread, and no other operation may be started on the
+// socket while one of these reads is under way; one reader per socket.
+class DrainingReader {
+  public:
+    using executor_type = tcp::socket::executor_type;
+    explicit DrainingReader(tcp::socket& socket) : socket_(socket) {}
+    DrainingReader(const DrainingReader&) = delete;
+    DrainingReader& operator=(const DrainingReader&) = delete;
+    executor_type get_executor() { return socket_.get_executor(); }
+
+    template <class Buffers, class Token>
+    auto async_read_some(const Buffers& buffers, Token&& token) {
+        return asio::async_initiate<Token, void(boost::system::error_code, std::size_t)>(
+            [this](auto handler, const Buffers& buffers) {
+                const auto asked = asio::buffer_size(buffers);
+                // Taken before the handler moves into the wrapper below.
+                auto executor = asio::get_associated_executor(handler, socket_.get_executor());
+                socket_.async_read_some(
+                    buffers,
+                    asio::bind_executor(std::move(executor),
+                                        [this, asked, handler = std::move(handler)](
+                                            boost::system::error_code ec, std::size_t n) mutable {
+                                            if (!ec && n < asked && waitsAlone_)
+                                                noteDrained(socket_);
+                                            std::move(handler)(ec, n);
+                                        }));
+                // A read that succeeded at once has left the queue and completes
+                // later, when the loop may have heard from the socket again.
+                waitsAlone_ = waitsAlone(socket_);
+            },
+            token, buffers);
+    }
+
+  private:
+    tcp::socket& socket_;
+    bool waitsAlone_ = false;
+};
+
+} // namespace vyn::http
