@@ -1,23 +1,22 @@
 #include "http/backend_pool.hpp"
 
+#include "http/drained_read.hpp"
+
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace vyn::http {
-
-// Shared by an idle connection and the handler of its peek, which may run after
-// the connection has been taken or is gone. Touched only on the connection's loop.
-struct IdlePeek {
-    BackendConnection* owner = nullptr; // null once the connection is gone
-    std::weak_ptr<BackendPool::Idle> pool;
-    bool idle = false;       // in the pool
-    bool pending = false;    // a peek that counts is under way
-    unsigned generation = 0; // moves on when a peek is given up, which then does nothing
-    char byte = 0;
-};
-
 namespace {
+
+// An idle keep-alive connection has nothing to read. End of stream means the
+// back-end closed it; any byte would be out of place.
+bool nothingToRead(tcp::socket& socket) {
+    char byte;
+    const auto n = ::recv(socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
 
 // Room for a whole answer of a typical page, so that it usually comes in one read.
 constexpr std::size_t kArrivedRead = 64 * 1024;
@@ -67,59 +66,7 @@ class IdleConnectionsCloser : public asio::execution_context::service {
     std::vector<std::weak_ptr<BackendPool::Idle>> pools_;
 };
 
-// Watches an idle connection. A peeking read rather than a check when the
-// connection is taken: it costs no system call while nothing comes (a read right
-// after one that drained the socket waits in the event loop's queue), and a close
-// is seen when it happens instead of by a failed request.
-void peekWhileIdle(BackendConnection& connection, const std::shared_ptr<BackendPool::Idle>& pool) {
-    if (!connection.idlePeek) connection.idlePeek = std::make_shared<IdlePeek>();
-    auto& peek = *connection.idlePeek;
-    peek.owner = &connection;
-    peek.pool = pool;
-    peek.idle = true;
-    if (peek.pending) return;
-    peek.pending = true;
-    connection.socket.async_receive(
-        asio::buffer(&peek.byte, 1), tcp::socket::message_peek,
-        [shared = connection.idlePeek, generation = peek.generation](boost::system::error_code,
-                                                                     std::size_t) {
-            if (shared->generation != generation) return;
-            shared->pending = false;
-            if (!shared->idle || !shared->owner) return;
-            // Whatever came, end of stream or stray bytes, the connection is of no
-            // more use; it closes outside the lock.
-            std::unique_ptr<BackendConnection> closing;
-            const auto idle = shared->pool.lock();
-            if (!idle) return;
-            const std::lock_guard lock(idle->mutex);
-            auto& connections = idle->connections;
-            const auto it = std::find_if(connections.begin(), connections.end(),
-                                         [&](auto& c) { return c.get() == shared->owner; });
-            if (it == connections.end()) return;
-            closing = std::move(*it);
-            connections.erase(it);
-        });
-}
-
-// Ends the idle watch of a connection taken from the pool. The peek is cancelled
-// (no system call), so it never reads; it took no bytes, so whatever has arrived
-// meanwhile is still there for the answer's read, which reports a close or stray
-// bytes as it would have.
-void stopIdlePeek(BackendConnection& connection) {
-    auto& peek = *connection.idlePeek;
-    peek.idle = false;
-    if (!peek.pending) return;
-    peek.pending = false;
-    ++peek.generation;
-    boost::system::error_code ignored;
-    connection.socket.cancel(ignored);
-}
-
 } // namespace
-
-BackendConnection::~BackendConnection() {
-    if (idlePeek) idlePeek->owner = nullptr;
-}
 
 bool receiveArrived(BackendConnection& connection) {
     const auto space = connection.buffer.prepare(kArrivedRead);
@@ -145,23 +92,27 @@ BackendPool::BackendPool(std::size_t maxIdle)
     : idle_(std::make_shared<Idle>()), maxIdle_(maxIdle) {}
 
 std::unique_ptr<BackendConnection> BackendPool::take(const asio::execution_context& loop) {
-    std::unique_ptr<BackendConnection> connection;
-    {
-        const std::lock_guard lock(idle_->mutex);
-        auto& connections = idle_->connections;
-        const auto mine = std::find_if(connections.rbegin(), connections.rend(),
-                                       [&](auto& c) { return &loopOf(c->socket) == &loop; });
-        if (mine == connections.rend()) return nullptr;
-        connection = std::move(*mine);
-        connections.erase(std::next(mine).base());
+    for (;;) {
+        std::unique_ptr<BackendConnection> connection;
+        {
+            const std::lock_guard lock(idle_->mutex);
+            auto& connections = idle_->connections;
+            const auto mine = std::find_if(connections.rbegin(), connections.rend(),
+                                           [&](auto& c) { return &loopOf(c->socket) == &loop; });
+            if (mine == connections.rend()) return nullptr;
+            connection = std::move(*mine);
+            connections.erase(std::next(mine).base());
+        }
+        if (nothingToRead(connection->socket)) {
+            // Found empty just now, so the answer's read can go straight to waiting.
+            noteDrained(connection->socket);
+            return connection;
+        }
     }
-    stopIdlePeek(*connection);
-    return connection;
 }
 
 void BackendPool::give(std::unique_ptr<BackendConnection> connection) {
     auto& loop = loopOf(connection->socket);
-    peekWhileIdle(*connection, idle_);
     bool tellLoop = false;
     {
         const std::lock_guard lock(idle_->mutex);

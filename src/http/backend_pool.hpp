@@ -2,7 +2,6 @@
 // Keep-alive connections to the proxy's back-end, and the pool that keeps the idle
 // ones between requests.
 #include "http/answer_parser.hpp"
-#include "http/drained_read.hpp"
 #include "http/exchange.hpp"
 
 #include <boost/system/result.hpp>
@@ -14,21 +13,13 @@
 
 namespace vyn::http {
 
-struct IdlePeek;
-
 struct BackendConnection {
     explicit BackendConnection(const asio::any_io_executor& executor) : socket(executor) {}
-    ~BackendConnection();
-    BackendConnection(const BackendConnection&) = delete;
-    BackendConnection& operator=(const BackendConnection&) = delete;
     tcp::socket socket;
-    DrainingReader reader{socket};     // every read of the answer goes through it
     beast::flat_buffer buffer;         // bytes read from the back-end, not yet relayed
     BodyProgress::ChunkSink chunkSink; // collects the decoded bytes of a chunked answer
     std::string chunkBytes;
     AnswerFields answerFields; // of the answer being relayed
-    // Shared with the peek that watches the connection while it is idle in the pool.
-    std::shared_ptr<IdlePeek> idlePeek;
 };
 
 // Takes into the connection's buffer what the back-end has already sent, without
@@ -44,14 +35,12 @@ class BackendPool {
   public:
     explicit BackendPool(std::size_t maxIdle);
     // The most recently used idle connection of the event loop `loop`, or null: a
-    // connection of another loop would have every completion cross threads. Call on
-    // that loop.
+    // connection of another loop would have every completion cross threads. A
+    // connection with anything to read (the back-end closed it, or sent bytes that
+    // belong to no request) is closed, never used: those bytes would be taken for
+    // the answer to the next request.
     std::unique_ptr<BackendConnection> take(const asio::execution_context& loop);
-    // Keeps a connection that has finished an exchange cleanly, with nothing left to
-    // read; call on the connection's own loop. While it is idle, a peek waits on it:
-    // anything to read (the back-end closed it, or sent bytes that belong to no
-    // request) closes it there and then, so that it is never used: those bytes would
-    // be taken for the answer to the next request.
+    // Keeps a connection that has finished an exchange cleanly.
     void give(std::unique_ptr<BackendConnection> connection);
 
     // The idle connections, shared with the event loops whose sockets they hold: a

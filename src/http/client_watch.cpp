@@ -29,7 +29,8 @@ void ClientWatch::peek(const std::shared_ptr<State>& state) {
     state->peekPending = true;
     // A peeking read rather than a readiness wait: Asio re-arms the descriptor for a
     // wait (a system call each time), while a read right after one that drained the
-    // socket goes straight to the event loop's queue. It runs on the client socket's
+    // socket goes straight to the event loop's queue (a close that came with the
+    // request itself goes unseen then; see DrainingReader). It runs on the client socket's
     // executor, the connection's, like the proxy's own coroutine, so the two never
     // touch the state at once.
     state->client->async_receive(asio::buffer(&state->byte, 1), tcp::socket::message_peek,

@@ -84,6 +84,8 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
     const auto remote = socket.remote_endpoint(ec);
     if (ec) co_return;
     beast::flat_buffer buffer;
+    // The header's time limit also bounds the wait of a next read that missed a
+    // close sent with the last request (see DrainingReader).
     DrainingReader requestReader{socket};
     ConnectionDeadline deadline(socket);
     bool unreadInput = false;

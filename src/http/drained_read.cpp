@@ -70,8 +70,10 @@ bool waitsAlone(tcp::socket& socket) {
     return read && !asio::detail::op_queue_access::next(read) &&
            queues[Reactor::write_op].empty() && queues[Reactor::except_op].empty();
 }
+
 #else
 void noteDrained(tcp::socket&) {}
+
 bool waitsAlone(tcp::socket&) {
     return false;
 }

@@ -10,6 +10,12 @@
 // and so can a peek queued after it. The hint is only given when the read
 // completed right from the loop's notification, before the loop could take in
 // another one for the socket, which it would then have lost.
+//
+// One thing such a read cannot tell: a close that came in with its bytes wakes
+// the loop no more, so the next read hears of it only with the peer's next bytes,
+// or when a time limit ends it. So the hint suits reads that a time limit bounds
+// and whose peer's close right after its bytes changes nothing: a client's
+// request header, but never an answer whose end is the back-end's close.
 #include "http/beast.hpp"
 
 #include <cstddef>
@@ -17,7 +23,8 @@
 
 namespace vyn::http {
 
-// Tells the socket's event loop that a read just took all there was.
+// Tells the socket's event loop that a read just took all there was, or a check
+// just found nothing to read.
 void noteDrained(tcp::socket& socket);
 // Whether the read just started on the socket waits in its queue with no other
 // operation on the socket: it then completes right from the loop's notification.

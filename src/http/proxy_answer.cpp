@@ -58,7 +58,7 @@ asio::awaitable<RelayResult> relayLength(MessageWriter& writer, BackendConnectio
         // A full piece is asked for even near the end: bytes beyond the body would
         // be out of place, and left in the buffer they keep the connection out of
         // the pool.
-        auto [readError, n] = co_await backend.reader.async_read_some(
+        auto [readError, n] = co_await backend.socket.async_read_some(
             buffer.prepare(kBodyPiece), asio::as_tuple(asio::use_awaitable));
         if (readError) co_return RelayResult::backendFailed;
         buffer.commit(n);
@@ -99,7 +99,7 @@ asio::awaitable<RelayResult> relayChunked(MessageWriter& writer, BackendConnecti
         // Raw reads, decoded here: Beast's own read_some keeps reading while the
         // parser wants the CRLF after a chunk, which would hold that chunk back
         // until the back-end sends the next one.
-        auto [readError, n] = co_await backend.reader.async_read_some(
+        auto [readError, n] = co_await backend.socket.async_read_some(
             backend.buffer.prepare(kBodyPiece), asio::as_tuple(asio::use_awaitable));
         if (readError) co_return RelayResult::backendFailed;
         backend.buffer.commit(n);
@@ -116,7 +116,7 @@ asio::awaitable<RelayResult> relayUntilClose(MessageWriter& writer, BackendConne
     if (co_await writer.write(buffer.cdata(), false)) co_return RelayResult::clientFailed;
     buffer.consume(buffer.size());
     for (;;) {
-        auto [readError, n] = co_await backend.reader.async_read_some(
+        auto [readError, n] = co_await backend.socket.async_read_some(
             buffer.prepare(kBodyPiece), asio::as_tuple(asio::use_awaitable));
         if (readError == asio::error::eof) {
             if (co_await writer.write({}, true)) co_return RelayResult::clientFailed;

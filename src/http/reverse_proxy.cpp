@@ -210,7 +210,7 @@ asio::awaitable<void> ReverseProxy::State::forward(std::shared_ptr<const State> 
             if (!answerArrived(*backend)) watch.start(backend->socket);
             auto progress = parseAnswerHeader(*backend, parser, head, ec);
             while (progress == HeaderProgress::needMore) {
-                auto [readError, n] = co_await backend->reader.async_read_some(
+                auto [readError, n] = co_await backend->socket.async_read_some(
                     backend->buffer.prepare(kAnswerRead), asio::as_tuple(asio::use_awaitable));
                 progress = takeAnswerRead(*backend, parser, head, readError, n, ec);
             }

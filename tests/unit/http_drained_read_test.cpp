@@ -1,0 +1,89 @@
+// Reads that tell the event loop they drained the socket: whatever the peer does
+// next, the next read still hears it.
+#include "http/drained_read.hpp"
+#include "support/http_test_io.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace vyn {
+namespace {
+
+using boost::system::error_code;
+using namespace std::chrono_literals;
+
+// One read through `reader`, given up (and the socket closed) after the step limit.
+asio::awaitable<std::pair<error_code, std::string>>
+readOnce(http::DrainingReader& reader, tcp::socket& socket, std::size_t room) {
+    std::string bytes(room, '\0');
+    asio::steady_timer limit(co_await asio::this_coro::executor, test::kStepLimit);
+    limit.async_wait([&socket](error_code ec) {
+        if (!ec) socket.close(ec);
+    });
+    auto [ec, n] =
+        co_await reader.async_read_some(asio::buffer(bytes), asio::as_tuple(asio::use_awaitable));
+    limit.cancel();
+    bytes.resize(n);
+    co_return std::pair{ec, bytes};
+}
+
+TEST(DrainedRead, TheNextReadHearsWhateverThePeerDoesNext) {
+    enum class Next { speaksLater, speaksAtOnce, closes };
+    struct Case {
+        const char* name;
+        std::size_t firstRoom; // a read with room to spare drains the socket
+        Next next;
+        const char* secondRead;
+        bool endOfStream;
+    };
+    const Case cases[] = {
+        {"speaks once the next read waits", 64, Next::speaksLater, "def", false},
+        {"speaks before the next read starts", 64, Next::speaksAtOnce, "def", false},
+        {"closes", 64, Next::closes, "", true},
+        {"first read left bytes behind", 2, Next::speaksLater, "c", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        asio::io_context io;
+        test::runTask(io, [&]() -> asio::awaitable<void> {
+            test::TestListener listener(co_await asio::this_coro::executor);
+            auto peer = co_await test::connectTo(listener.endpoint());
+            auto accepted = co_await listener.accept();
+            tcp::socket socket = accepted.release_socket();
+            http::DrainingReader reader(socket);
+
+            co_await test::sendRaw(peer, "abc");
+            auto [firstError, first] = co_await readOnce(reader, socket, c.firstRoom);
+            EXPECT_FALSE(firstError);
+            EXPECT_EQ(first, std::string("abc").substr(0, c.firstRoom));
+
+            asio::steady_timer later(co_await asio::this_coro::executor, 20ms);
+            switch (c.next) {
+            case Next::speaksLater:
+                later.async_wait([&peer](error_code ec) {
+                    if (!ec)
+                        asio::co_spawn(peer.get_executor(), test::sendRaw(peer, "def"),
+                                       asio::detached);
+                });
+                break;
+            case Next::speaksAtOnce:
+                co_await test::sendRaw(peer, "def");
+                break;
+            case Next::closes:
+                peer.socket().shutdown(tcp::socket::shutdown_send);
+                break;
+            }
+            auto [secondError, second] = co_await readOnce(reader, socket, 64);
+            EXPECT_EQ(secondError == asio::error::eof, c.endOfStream) << secondError.message();
+            if (!c.endOfStream) {
+                EXPECT_FALSE(secondError) << secondError.message();
+                EXPECT_EQ(second, c.secondRead);
+            }
+        }());
+    }
+}
+
+} // namespace
+} // namespace vyn
