@@ -29,6 +29,19 @@ readOnce(http::DrainingReader& reader, tcp::socket& socket, std::size_t room) {
     co_return std::pair{ec, bytes};
 }
 
+// Sends `bytes` once the reader has had time to wait for them, so that its read
+// completes from the loop's notification, the case in which it gives the hint.
+void sendLater(beast::tcp_stream& peer, std::string bytes) {
+    asio::co_spawn(
+        peer.get_executor(),
+        [&peer, bytes]() -> asio::awaitable<void> {
+            asio::steady_timer pause(co_await asio::this_coro::executor, 20ms);
+            co_await pause.async_wait(asio::use_awaitable);
+            co_await test::sendRaw(peer, bytes);
+        },
+        asio::detached);
+}
+
 TEST(DrainedRead, TheNextReadHearsWhateverThePeerDoesNext) {
     enum class Next { speaksLater, speaksAtOnce, closes };
     struct Case {
@@ -54,19 +67,14 @@ TEST(DrainedRead, TheNextReadHearsWhateverThePeerDoesNext) {
             tcp::socket socket = accepted.release_socket();
             http::DrainingReader reader(socket);
 
-            co_await test::sendRaw(peer, "abc");
+            sendLater(peer, "abc");
             auto [firstError, first] = co_await readOnce(reader, socket, c.firstRoom);
             EXPECT_FALSE(firstError);
             EXPECT_EQ(first, std::string("abc").substr(0, c.firstRoom));
 
-            asio::steady_timer later(co_await asio::this_coro::executor, 20ms);
             switch (c.next) {
             case Next::speaksLater:
-                later.async_wait([&peer](error_code ec) {
-                    if (!ec)
-                        asio::co_spawn(peer.get_executor(), test::sendRaw(peer, "def"),
-                                       asio::detached);
-                });
+                sendLater(peer, "def");
                 break;
             case Next::speaksAtOnce:
                 co_await test::sendRaw(peer, "def");
@@ -80,6 +88,12 @@ TEST(DrainedRead, TheNextReadHearsWhateverThePeerDoesNext) {
             if (!c.endOfStream) {
                 EXPECT_FALSE(secondError) << secondError.message();
                 EXPECT_EQ(second, c.secondRead);
+            }
+            // What the peer said last, when the second read did not take it, comes
+            // next (and its send ends before the peer goes).
+            if (c.next == Next::speaksLater && second != "def") {
+                auto [lastError, last] = co_await readOnce(reader, socket, 64);
+                EXPECT_EQ(last, "def") << lastError.message();
             }
         }());
     }
