@@ -46,17 +46,8 @@ class DrainingReader {
         return asio::async_initiate<Token, void(boost::system::error_code, std::size_t)>(
             [this](auto handler, const Buffers& buffers) {
                 const auto asked = asio::buffer_size(buffers);
-                // Taken before the handler moves into the wrapper below.
-                auto executor = asio::get_associated_executor(handler, socket_.get_executor());
                 socket_.async_read_some(
-                    buffers,
-                    asio::bind_executor(std::move(executor),
-                                        [this, asked, handler = std::move(handler)](
-                                            boost::system::error_code ec, std::size_t n) mutable {
-                                            if (!ec && n < asked && waitsAlone_)
-                                                noteDrained(socket_);
-                                            std::move(handler)(ec, n);
-                                        }));
+                    buffers, HintAfterRead<decltype(handler)>{this, asked, std::move(handler)});
                 // A read that succeeded at once has left the queue and completes
                 // later, when the loop may have heard from the socket again.
                 waitsAlone_ = waitsAlone(socket_);
@@ -64,9 +55,38 @@ class DrainingReader {
             token, buffers);
     }
 
+    // The caller's handler with the hint in front. It passes on whatever the
+    // handler is associated with (executor, allocator, cancellation), so the
+    // read runs as the caller's own would, with no executor copied to rebind it.
+    template <class Handler> struct HintAfterRead {
+        DrainingReader* reader;
+        std::size_t asked;
+        Handler handler;
+
+        void operator()(boost::system::error_code ec, std::size_t n) {
+            if (!ec && n < asked && reader->waitsAlone_) noteDrained(reader->socket_);
+            std::move(handler)(ec, n);
+        }
+    };
+
   private:
     tcp::socket& socket_;
     bool waitsAlone_ = false;
 };
 
 } // namespace vyn::http
+
+template <template <typename, typename> class Associator, class Handler, class DefaultCandidate>
+struct boost::asio::associator<Associator, vyn::http::DrainingReader::HintAfterRead<Handler>,
+                               DefaultCandidate> {
+    using Inner = Associator<Handler, DefaultCandidate>;
+    using type = typename Inner::type;
+
+    static type get(const vyn::http::DrainingReader::HintAfterRead<Handler>& h) noexcept {
+        return Inner::get(h.handler);
+    }
+    static auto get(const vyn::http::DrainingReader::HintAfterRead<Handler>& h,
+                    const DefaultCandidate& c) noexcept -> decltype(Inner::get(h.handler, c)) {
+        return Inner::get(h.handler, c);
+    }
+};
