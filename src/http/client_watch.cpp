@@ -1,5 +1,7 @@
 #include "http/client_watch.hpp"
 
+#include "http/drained_read.hpp"
+
 namespace vyn::http {
 
 void ClientWatch::start(tcp::socket& backend) {
@@ -18,8 +20,13 @@ void ClientWatch::stop() {
     // Given up now, the peek never reaches the kernel; left pending, it would cost a
     // system call when the next request arrives. Nothing else is pending on the
     // client's socket while the proxy's own coroutine runs, and a peek takes no
-    // bytes, so cancelling loses none even if it has already completed.
+    // bytes, so taking it back or cancelling it loses none even if it has already
+    // completed. Taken back, it leaves the loop nothing to run for it.
     if (state_->peekPending) {
+        if (withdrawLoneRead(client_)) {
+            state_->peekPending = false;
+            return;
+        }
         boost::system::error_code ignored;
         client_.cancel(ignored);
     }

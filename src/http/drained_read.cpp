@@ -9,6 +9,7 @@
     BOOST_VERSION == 108100
 #define VYN_DRAINED_HINT 1
 #include <boost/asio/detail/epoll_reactor.hpp>
+#include <boost/asio/detail/scheduler.hpp>
 #endif
 
 namespace vyn::http {
@@ -52,6 +53,19 @@ DescriptorState* descriptorOf(tcp::socket& socket) {
     return (socket.*(&SocketInside::impl_)).get_implementation().reactor_data_;
 }
 
+// The loop's scheduler, found once per thread and loop: a lookup takes the
+// service registry's lock.
+asio::detail::scheduler& schedulerOf(tcp::socket& socket) {
+    auto& context = asio::query(socket.get_executor(), asio::execution::context);
+    thread_local asio::execution_context* lastContext = nullptr;
+    thread_local asio::detail::scheduler* lastScheduler = nullptr;
+    if (lastContext != &context) {
+        lastScheduler = &asio::use_service<asio::detail::scheduler>(context);
+        lastContext = &context;
+    }
+    return *lastScheduler;
+}
+
 } // namespace
 
 void noteDrained(tcp::socket& socket) {
@@ -71,8 +85,31 @@ bool waitsAlone(tcp::socket& socket) {
            queues[Reactor::write_op].empty() && queues[Reactor::except_op].empty();
 }
 
+bool withdrawLoneRead(tcp::socket& socket) {
+    DescriptorState* const state = descriptorOf(socket);
+    if (!state) return false;
+    asio::detail::reactor_op* read = nullptr;
+    {
+        const DescriptorMutex::scoped_lock lock(state->*member(Mutex{}));
+        auto& queues = state->*member(Queues{});
+        read = queues[Reactor::read_op].front();
+        if (!read || asio::detail::op_queue_access::next(read) ||
+            !queues[Reactor::write_op].empty() || !queues[Reactor::except_op].empty())
+            return false;
+        queues[Reactor::read_op].pop();
+    }
+    read->destroy();
+    // The loop counted the read as work when it queued it; this is its end.
+    schedulerOf(socket).work_finished();
+    return true;
+}
+
 #else
 void noteDrained(tcp::socket&) {}
+
+bool withdrawLoneRead(tcp::socket&) {
+    return false;
+}
 
 bool waitsAlone(tcp::socket&) {
     return false;

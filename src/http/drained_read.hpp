@@ -29,6 +29,12 @@ void noteDrained(tcp::socket& socket);
 // Whether the read just started on the socket waits in its queue with no other
 // operation on the socket: it then completes right from the loop's notification.
 bool waitsAlone(tcp::socket& socket);
+// Takes back the read waiting on the socket, when it is the only operation there,
+// without completing it: its handler is destroyed, never called. Cancelling would
+// queue the handler to run, and a queued handler sends the loop through one more
+// look at its sockets before it can sleep. False (nothing taken) when there is no
+// such read, or where the loop keeps no such queue that can be reached.
+bool withdrawLoneRead(tcp::socket& socket);
 
 // A socket's reads, with the hint after each one that drained it. Its socket's
 // loop must run on one thread, and no other operation may be started on the

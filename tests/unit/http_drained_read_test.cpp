@@ -1,5 +1,5 @@
-// Reads that tell the event loop they drained the socket: whatever the peer does
-// next, the next read still hears it.
+// Reads that tell the event loop they drained the socket, and reads taken back
+// from it: whatever the peer does next, the next read still hears it.
 #include "http/drained_read.hpp"
 #include "support/http_test_io.hpp"
 
@@ -97,6 +97,59 @@ TEST(DrainedRead, TheNextReadHearsWhateverThePeerDoesNext) {
             }
         }());
     }
+}
+
+// A connected pair of loopback sockets on `io`, made without running it.
+std::pair<tcp::socket, tcp::socket> connectedPair(asio::io_context& io) {
+    tcp::acceptor acceptor(io, {asio::ip::address_v4::loopback(), 0});
+    tcp::socket peer(io);
+    peer.connect(acceptor.local_endpoint());
+    return {acceptor.accept(), std::move(peer)};
+}
+
+TEST(DrainedRead, AWithdrawnReadNeverCompletesAndTakesNothing) {
+    asio::io_context io;
+    auto [socket, peer] = connectedPair(io);
+    char first[8];
+    bool firstCompleted = false;
+    socket.async_read_some(asio::buffer(first),
+                           [&](error_code, std::size_t) { firstCompleted = true; });
+
+    ASSERT_TRUE(http::withdrawLoneRead(socket));
+    // With the read gone the loop has no work left, so it stops at once instead of
+    // waiting out the bound.
+    io.run_for(test::kStepLimit);
+    EXPECT_TRUE(io.stopped());
+    EXPECT_FALSE(firstCompleted);
+
+    // The peer's bytes go to the next read, whole.
+    asio::write(peer, asio::buffer(std::string_view("xyz")));
+    std::string next(8, '\0');
+    std::size_t got = 0;
+    socket.async_read_some(asio::buffer(next), [&](error_code ec, std::size_t n) {
+        EXPECT_FALSE(ec) << ec.message();
+        got = n;
+    });
+    io.restart();
+    io.run_for(test::kStepLimit);
+    EXPECT_EQ(next.substr(0, got), "xyz");
+    EXPECT_FALSE(firstCompleted);
+}
+
+TEST(DrainedRead, AReadWithCompanyIsNotWithdrawn) {
+    asio::io_context io;
+    auto [socket, peer] = connectedPair(io);
+    char a[1], b[8];
+    std::string order;
+    socket.async_read_some(asio::buffer(a),
+                           [&](error_code, std::size_t n) { order += std::string(a, n); });
+    socket.async_read_some(asio::buffer(b),
+                           [&](error_code, std::size_t n) { order += std::string(b, n); });
+
+    EXPECT_FALSE(http::withdrawLoneRead(socket));
+    asio::write(peer, asio::buffer(std::string_view("xyz")));
+    io.run_for(test::kStepLimit);
+    EXPECT_EQ(order, "xyz");
 }
 
 } // namespace
