@@ -1,29 +1,8 @@
 #include "http/is_loopback.hpp"
 
+#include <boost/url/parse.hpp>
+
 namespace vyn::http {
-namespace {
-
-// "host:port" or "[host]:port" into the host, refusing what a strict splitter refuses.
-std::optional<std::string_view> hostOf(std::string_view address) {
-    if (address.starts_with('[')) {
-        const auto close = address.find(']');
-        if (close == std::string_view::npos) return std::nullopt;
-        const auto rest = address.substr(close + 1);
-        if (!rest.starts_with(':') || rest.find_first_of("[]", 0) != std::string_view::npos)
-            return std::nullopt;
-        if (rest.substr(1).find(':') != std::string_view::npos) return std::nullopt;
-        return address.substr(1, close - 1);
-    }
-    const auto colon = address.rfind(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    const auto host = address.substr(0, colon);
-    if (host.find_first_of(":[]") != std::string_view::npos) return std::nullopt;
-    if (address.substr(colon + 1).find_first_of("[]") != std::string_view::npos)
-        return std::nullopt;
-    return host;
-}
-
-} // namespace
 
 bool isLoopback(const tcp::endpoint& peer) {
     const auto addr = peer.address();
@@ -38,13 +17,20 @@ bool isLoopback(const http::Exchange& ex) {
 }
 
 bool isLoopbackAddress(std::string_view remoteAddress) {
-    const auto host = hostOf(remoteAddress);
-    // A zone names an interface, not an address; such text is not one address.
-    if (!host || host->find('%') != std::string_view::npos) return false;
-    boost::system::error_code ec;
-    const auto addr = asio::ip::make_address(std::string(*host), ec);
-    if (ec) return false;
-    return isLoopback(tcp::endpoint(addr, 0));
+    // The text of a peer's address is an authority with a port and nothing else;
+    // a zone suffix does not parse, and an IPv6 host must be in brackets.
+    const auto authority = boost::urls::parse_authority(remoteAddress);
+    if (!authority || authority->has_userinfo() || !authority->has_port()) return false;
+    switch (authority->host_type()) {
+    case boost::urls::host_type::ipv4:
+        return isLoopback(
+            tcp::endpoint(asio::ip::address_v4(authority->host_ipv4_address().to_bytes()), 0));
+    case boost::urls::host_type::ipv6:
+        return isLoopback(
+            tcp::endpoint(asio::ip::address_v6(authority->host_ipv6_address().to_bytes()), 0));
+    default:
+        return false; // names (and so dotted text with leading zeros) are not addresses
+    }
 }
 
 } // namespace vyn::http

@@ -21,14 +21,18 @@ TEST(IsLoopback, ByRemoteAddressText) {
         {"[::ffff:127.9.9.9]:80", true},
         {"[::1%lo]:80", false}, // a zone suffix is not an address
         {"::1:80", false},      // IPv6 without brackets does not split
-        {"127.0.0.1", false},   // no port
+        {"[::1]", false},
+        {"127.0.0.1", false}, // no port
         {"128.0.0.1:80", false},
         {"10.0.0.1:80", false},
         {"[::2]:80", false},
         {"[::ffff:10.0.0.1]:80", false},
         {"localhost:80", false},       // names are not addresses
         {"127.000.000.001:80", false}, // leading zeros are not dotted decimal
-        {"[127.0.0.1]:80", true},      // brackets are allowed around any host
+        {"[127.0.0.1]:80", false},     // brackets hold IPv6 only
+        {"127.0.0.1:", true},          // an empty port is still a port
+        {"a@127.0.0.1:80", false},     // nothing but host and port
+        {"127.0.0.1:80x", false},
         {"", false},
     };
     for (const auto& [address, expected] : cases)
