@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <iterator>
+#include <string_view>
 
 namespace vyn::http {
 namespace {
@@ -66,6 +67,49 @@ asio::awaitable<void> closeConnection(tcp::socket& socket, beast::flat_buffer& b
     socket.close(ec);
 }
 
+// Whether the header bytes not yet parsed hold a line feed without its carriage
+// return.
+bool holdsBareLineFeed(const beast::flat_buffer& buffer) {
+    const std::string_view bytes(static_cast<const char*>(buffer.data().data()), buffer.size());
+    for (auto at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1))
+        if (at == 0 || bytes[at - 1] != '\r') return true;
+    return false;
+}
+
+// The request header's reads. The parser refuses a line feed without its carriage
+// return wherever it judges one, but it judges a line ending only once it holds the
+// byte after it, and once it has asked for more it parses again only when a whole
+// header's end has come. So before each read it looks at what the parser left
+// unparsed, and refuses to wait for more after such a line feed: a client whose
+// header is broken that way gets its 400 at once, not at the time limit.
+class HeaderReader {
+  public:
+    using executor_type = DrainingReader::executor_type;
+    HeaderReader(DrainingReader& reader, const beast::flat_buffer& buffer)
+        : reader_(reader), buffer_(buffer) {}
+    executor_type get_executor() { return reader_.get_executor(); }
+
+    template <class Buffers, class Token>
+    auto async_read_some(const Buffers& buffers, Token&& token) {
+        return asio::async_initiate<Token, void(error_code, std::size_t)>(
+            [this](auto handler, const Buffers& buffers) {
+                if (!holdsBareLineFeed(buffer_)) {
+                    reader_.async_read_some(buffers, std::move(handler));
+                    return;
+                }
+                const auto executor = asio::get_associated_executor(handler, get_executor());
+                asio::post(executor,
+                           beast::bind_front_handler(std::move(handler),
+                                                     error_code(bhttp::error::bad_line_ending), 0));
+            },
+            token, buffers);
+    }
+
+  private:
+    DrainingReader& reader_;
+    const beast::flat_buffer& buffer_;
+};
+
 // Takes the connection out of its record's registry on every way out.
 struct RecordEnd {
     const std::shared_ptr<ConnectionRecord>& record;
@@ -86,7 +130,8 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
     beast::flat_buffer buffer;
     // The header's time limit also bounds the wait of a next read that missed a
     // close sent with the last request (see DrainingReader).
-    DrainingReader requestReader{socket};
+    DrainingReader drainingReader{socket};
+    HeaderReader requestReader{drainingReader, buffer};
     ConnectionDeadline deadline(socket);
     bool unreadInput = false;
     const RecordEnd recordEnd{record};

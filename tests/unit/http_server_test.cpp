@@ -84,6 +84,10 @@ TEST_F(ServerTest, RefusesMalformedRequestsAndCloses) {
     const std::pair<std::string, unsigned> cases[] = {
         {"NOT A REQUEST\r\n\r\n", 400},
         {"GET / HTTP/1.1\r\nNo colon here\r\n\r\n", 400},
+        // Line feeds without their carriage return, last in what the client sends.
+        {"GET / HTTP/1.1\r\nHost: h\r\n\n", 400},
+        {"GET / HTTP/1.1\r\nHost: h\n", 400},
+        {"GET / HTTP/1.1\n", 400},
         {"GET / HTTP/1.1\r\nHost: h\r\nContent-Length: abc\r\n\r\n", 400},
         {"GET / HTTP/1.1\r\nHost: h\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n", 400},
         {"POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: gzip\r\n\r\n", 400},
