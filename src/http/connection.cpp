@@ -67,20 +67,21 @@ asio::awaitable<void> closeConnection(tcp::socket& socket, beast::flat_buffer& b
     socket.close(ec);
 }
 
-// Whether the header bytes not yet parsed hold a line feed without its carriage
-// return.
-bool holdsBareLineFeed(const beast::flat_buffer& buffer) {
+// Whether the header bytes not yet parsed end in a line feed without its carriage
+// return. They begin where a line begins (the parser takes whole lines), so a lone
+// line feed is one too. Only the end is looked at, a constant cost however the
+// header comes: every read is preceded by a look, so any earlier line feed was
+// looked at when it was the end; one that more bytes followed is the parser's to
+// judge, at the latest when the header's end comes.
+bool endsInBareLineFeed(const beast::flat_buffer& buffer) {
     const std::string_view bytes(static_cast<const char*>(buffer.data().data()), buffer.size());
-    for (auto at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1))
-        if (at == 0 || bytes[at - 1] != '\r') return true;
-    return false;
+    return bytes.ends_with('\n') && (bytes.size() == 1 || bytes[bytes.size() - 2] != '\r');
 }
 
 // The request header's reads. The parser refuses a line feed without its carriage
 // return wherever it judges one, but it judges a line ending only once it holds the
-// byte after it, and once it has asked for more it parses again only when a whole
-// header's end has come. So before each read it looks at what the parser left
-// unparsed, and refuses to wait for more after such a line feed: a client whose
+// byte after it. So before each read it looks at what the parser left unparsed, and
+// when that ends in such a line feed it refuses to wait for more: a client whose
 // header is broken that way gets its 400 at once, not at the time limit.
 class HeaderReader {
   public:
@@ -93,7 +94,7 @@ class HeaderReader {
     auto async_read_some(const Buffers& buffers, Token&& token) {
         return asio::async_initiate<Token, void(error_code, std::size_t)>(
             [this](auto handler, const Buffers& buffers) {
-                if (!holdsBareLineFeed(buffer_)) {
+                if (!endsInBareLineFeed(buffer_)) {
                     reader_.async_read_some(buffers, std::move(handler));
                     return;
                 }

@@ -53,17 +53,21 @@ DescriptorState* descriptorOf(tcp::socket& socket) {
     return (socket.*(&SocketInside::impl_)).get_implementation().reactor_data_;
 }
 
-// The loop's scheduler, found once per thread and loop: a lookup takes the
-// service registry's lock.
-asio::detail::scheduler& schedulerOf(tcp::socket& socket) {
-    auto& context = asio::query(socket.get_executor(), asio::execution::context);
-    thread_local asio::execution_context* lastContext = nullptr;
-    thread_local asio::detail::scheduler* lastScheduler = nullptr;
-    if (lastContext != &context) {
-        lastScheduler = &asio::use_service<asio::detail::scheduler>(context);
-        lastContext = &context;
-    }
-    return *lastScheduler;
+// The scheduler of the socket's loop, which counts the work queued on it; null
+// when that loop is not an io_context.
+asio::detail::scheduler* schedulerOf(tcp::socket& socket) {
+    const auto* const loop = socket.get_executor().target<asio::io_context::executor_type>();
+    return loop ? &asio::use_service<asio::detail::io_context_impl>(loop->context()) : nullptr;
+}
+
+// The one operation queued on the socket when that is a read, else null. Called
+// with the descriptor's lock held.
+asio::detail::reactor_op* loneRead(DescriptorState& state) {
+    auto& queues = state.*member(Queues{});
+    auto* const read = queues[Reactor::read_op].front();
+    const bool alone = read && !asio::detail::op_queue_access::next(read) &&
+                       queues[Reactor::write_op].empty() && queues[Reactor::except_op].empty();
+    return alone ? read : nullptr;
 }
 
 } // namespace
@@ -79,28 +83,23 @@ bool waitsAlone(tcp::socket& socket) {
     DescriptorState* const state = descriptorOf(socket);
     if (!state) return false;
     const DescriptorMutex::scoped_lock lock(state->*member(Mutex{}));
-    auto& queues = state->*member(Queues{});
-    auto* const read = queues[Reactor::read_op].front();
-    return read && !asio::detail::op_queue_access::next(read) &&
-           queues[Reactor::write_op].empty() && queues[Reactor::except_op].empty();
+    return loneRead(*state) != nullptr;
 }
 
 bool withdrawLoneRead(tcp::socket& socket) {
     DescriptorState* const state = descriptorOf(socket);
-    if (!state) return false;
+    asio::detail::scheduler* const scheduler = schedulerOf(socket);
+    if (!state || !scheduler) return false;
     asio::detail::reactor_op* read = nullptr;
     {
         const DescriptorMutex::scoped_lock lock(state->*member(Mutex{}));
-        auto& queues = state->*member(Queues{});
-        read = queues[Reactor::read_op].front();
-        if (!read || asio::detail::op_queue_access::next(read) ||
-            !queues[Reactor::write_op].empty() || !queues[Reactor::except_op].empty())
-            return false;
-        queues[Reactor::read_op].pop();
+        read = loneRead(*state);
+        if (!read) return false;
+        (state->*member(Queues{}))[Reactor::read_op].pop();
     }
     read->destroy();
     // The loop counted the read as work when it queued it; this is its end.
-    schedulerOf(socket).work_finished();
+    scheduler->work_finished();
     return true;
 }
 
