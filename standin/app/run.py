@@ -30,6 +30,8 @@ Test switches, passed through the launcher's environment:
                                   Server header, so the back-end never counts as ready
     VYN_STANDIN_READY_AFTER=S     /api/state answers so for the first S seconds after
                                   the back-end started, as a slow back-end would
+    VYN_STANDIN_READY_FILE=P      /api/state answers so until the file P exists: a slow
+                                  back-end whose end of starting a test chooses
     VYN_STANDIN_READY_DELAY=S     wait S seconds (after noting its start in the
                                   database) before listening: a slow start
     VYN_STANDIN_EXIT=N            end at once with exit status N: a broken installation

@@ -17,7 +17,8 @@ def state(ex):
     if not ex.from_launcher:
         ex.reply_json(403, {"error": "forbidden"})
         return
-    if cfg.never_ready or time.monotonic() < cfg.ready_at:
+    if (cfg.never_ready or time.monotonic() < cfg.ready_at
+            or (cfg.ready_file and not os.path.exists(cfg.ready_file))):
         ex.reply_json(503, {"ready": False})
         return
     ex.reply_json(cfg.state_status, {"ready": True, "app": "VYN Invoice"},
