@@ -1,12 +1,12 @@
 #include "lan/lan_listener.hpp"
 
+#include "base/constant_time.hpp"
 #include "core/journal.hpp"
 #include "http/server.hpp"
 #include "lan/lan_gate.hpp"
 #include "lan/lan_port.hpp"
 #include "lan/lan_state.hpp"
 #include "lan/lan_threads.hpp"
-#include "lan/token_equals.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -104,7 +104,9 @@ void cutOffPairedWith(const std::string& token) {
     const std::lock_guard guard(lan.lock);
     if (!lan.connections) return;
     lan.connections->cutOff(
-        [token](std::string_view pairedWith) { return tokenEquals(pairedWith, token); },
+        [token](std::string_view pairedWith) {
+            return base::equalsInConstantTime(pairedWith, token);
+        },
         kRevocationGrace);
 }
 

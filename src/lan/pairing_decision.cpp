@@ -1,6 +1,6 @@
 #include "lan/pairing_decision.hpp"
 
-#include "lan/token_equals.hpp"
+#include "base/constant_time.hpp"
 
 #include <algorithm>
 
@@ -18,10 +18,12 @@ bool hasDotDotSegment(std::string_view path) {
 
 bool presentsToken(const PairingRequest& request, std::string_view token) {
     const auto equalsToken = [&](const std::optional<std::string>& value) {
-        return value && tokenEquals(*value, token);
+        return value && base::equalsInConstantTime(*value, token);
     };
     return std::any_of(request.pairingCookies.begin(), request.pairingCookies.end(),
-                       [&](const std::string& value) { return tokenEquals(value, token); }) ||
+                       [&](const std::string& value) {
+                           return base::equalsInConstantTime(value, token);
+                       }) ||
            equalsToken(request.pair) || (request.path == "/pair" && equalsToken(request.t));
 }
 
@@ -32,13 +34,14 @@ PairingDecision decidePairing(const PairingRequest& request, bool enabled, std::
 
     const std::string_view path = request.path ? std::string_view(*request.path) : "";
     const auto equalsToken = [&](const std::optional<std::string>& value) {
-        return value && tokenEquals(*value, token);
+        return value && base::equalsInConstantTime(*value, token);
     };
     if (request.path && path == "/pair" && equalsToken(request.t))
         return {PairingAction::PairAndRedirect, true};
 
-    bool paired = std::any_of(request.pairingCookies.begin(), request.pairingCookies.end(),
-                              [&](const std::string& value) { return tokenEquals(value, token); });
+    bool paired = std::any_of(
+        request.pairingCookies.begin(), request.pairingCookies.end(),
+        [&](const std::string& value) { return base::equalsInConstantTime(value, token); });
     bool setCookie = false;
     if (!paired && equalsToken(request.pair)) paired = setCookie = true;
 

@@ -1,19 +1,12 @@
 #include "reset/key_matches.hpp"
 
+#include "base/constant_time.hpp"
 #include "core/user_dir.hpp"
 #include "reset/installation_key.hpp"
 #include "reset/normalised_key.hpp"
 
-#include <openssl/crypto.h>
-
 namespace vyn {
 namespace {
-
-bool sameNormalisedKey(std::string_view offered, std::string_view installed) {
-    if (offered.empty() || installed.empty() || offered.size() != installed.size()) return false;
-    // Every byte pair is looked at, whatever the first difference.
-    return CRYPTO_memcmp(offered.data(), installed.data(), offered.size()) == 0;
-}
 
 bool matchesPlainKey(const std::string& keyFile, const PlainKey& plain, std::string_view offered) {
     const std::string installed = normalisedKey(plain.text);
@@ -21,7 +14,7 @@ bool matchesPlainKey(const std::string& keyFile, const PlainKey& plain, std::str
     // The key stays in the clear only until the launcher first reads it. If the
     // verifier can't be written the plain file stays and the next check tries again.
     if (auto verifier = makeKeyVerifier(installed)) writeKeyVerifier(keyFile, *verifier);
-    return sameNormalisedKey(normalisedKey(offered), installed);
+    return base::equalsInConstantTime(normalisedKey(offered), installed);
 }
 
 bool matchesVerifier(const KeyVerifier& verifier, std::string_view offered) {
@@ -33,7 +26,7 @@ bool matchesVerifier(const KeyVerifier& verifier, std::string_view offered) {
 } // namespace
 
 bool plainKeysMatch(std::string_view offered, std::string_view installed) {
-    return sameNormalisedKey(normalisedKey(offered), normalisedKey(installed));
+    return base::equalsInConstantTime(normalisedKey(offered), normalisedKey(installed));
 }
 
 bool keyMatchesFile(const std::string& keyFile, std::string_view offered) {

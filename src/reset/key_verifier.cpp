@@ -1,8 +1,8 @@
 #include "reset/key_verifier.hpp"
 
+#include "base/constant_time.hpp"
 #include "base/hex.hpp"
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -74,7 +74,7 @@ std::optional<KeyVerifier> makeKeyVerifier(std::string_view normalised, int iter
 
 bool verifierAccepts(const KeyVerifier& verifier, std::string_view normalised) {
     const auto hash = derive(normalised, verifier.salt, verifier.iterations);
-    return hash && CRYPTO_memcmp(hash->data(), verifier.hash.data(), hash->size()) == 0;
+    return hash && base::equalsInConstantTime(*hash, verifier.hash);
 }
 
 } // namespace vyn

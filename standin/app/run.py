@@ -5,7 +5,9 @@ real one, so the launcher can be built, run and tested without it.
 
 From the launcher's environment it reads VYN_DB (its database), VYN_PARENT_PID
 (it ends when that process is gone), VYN_LAUNCH_TOKEN (only a request carrying
-it in X-VYN-Launch gets the readiness answer), VYN_COOKIE_PORT, VYN_BASE_URL.
+it in X-VYN-Launch gets the readiness answer and has its X-VYN-Local and
+X-VYN-Key-OK believed; any other is served as a network caller's without a checked
+key), VYN_COOKIE_PORT, VYN_BASE_URL.
 
 Test switches, passed through the launcher's environment:
     VYN_STANDIN_TEST=1            serve the test endpoints:
@@ -28,6 +30,8 @@ Test switches, passed through the launcher's environment:
                                   Server header, so the back-end never counts as ready
     VYN_STANDIN_READY_AFTER=S     /api/state answers so for the first S seconds after
                                   the back-end started, as a slow back-end would
+    VYN_STANDIN_READY_FILE=P      /api/state answers so until the file P exists: a slow
+                                  back-end whose end of starting a test chooses
     VYN_STANDIN_READY_DELAY=S     wait S seconds (after noting its start in the
                                   database) before listening: a slow start
     VYN_STANDIN_EXIT=N            end at once with exit status N: a broken installation
@@ -44,16 +48,7 @@ from backend import (config, database, icons, parent_watch, password_reset, phon
 from backend.web import Routes, make_server
 
 
-def main():
-    sys.stdout.reconfigure(line_buffering=True)
-    cfg = config.load()
-    if cfg.exit_at_once is not None:
-        print(f"ending at once with status {cfg.exit_at_once} (VYN_STANDIN_EXIT)", file=sys.stderr)
-        return cfg.exit_at_once
-    starts = database.record_start(cfg.db_path)
-    if cfg.ready_delay > 0:
-        time.sleep(cfg.ready_delay)
-
+def build_routes(cfg, starts):
     routes = Routes()
     readiness.register(routes, cfg)
     icons.register(routes, cfg)
@@ -64,7 +59,20 @@ def main():
         test_endpoints.register(routes, cfg)
         from backend import gui_test_pages  # the desktop tests' pages (see that module)
         gui_test_pages.register(routes, cfg)
+    return routes
 
+
+def main():
+    sys.stdout.reconfigure(line_buffering=True)
+    cfg = config.load()
+    if cfg.exit_at_once is not None:
+        print(f"ending at once with status {cfg.exit_at_once} (VYN_STANDIN_EXIT)", file=sys.stderr)
+        return cfg.exit_at_once
+    starts = database.record_start(cfg.db_path)
+    if cfg.ready_delay > 0:
+        time.sleep(cfg.ready_delay)
+
+    routes = build_routes(cfg, starts)
     try:
         server = make_server(cfg, routes)
     except OSError as error:

@@ -544,12 +544,16 @@ def case_slow_start(desktop):
     quiet.kill()
 
     messages = desktop.watch_root_messages()
-    launcher = desktop.start(wait_window=False, VYN_STANDIN_READY_AFTER="3",
+    # The back-end becomes ready only once the starting window has been seen, however
+    # long a busy machine takes to show it.
+    ready_file = os.path.join(desktop.root, "backend-may-be-ready")
+    launcher = desktop.start(wait_window=False, VYN_STANDIN_READY_FILE=ready_file,
                              DESKTOP_STARTUP_ID="vyn-test_TIME1")
     starting = wait_for("the starting window", lambda: _starting_windows(launcher), START_LIMIT)[0]
     seen_starting = time.monotonic()
     check(not launcher.windows(), "a main window showed while the back-end was starting")
     desktop.screenshot(starting, "starting-window.png")
+    open(ready_file, "w").close()
     launcher.wait_windows(1, START_LIMIT)
     launcher.wait_report("the first window's page",
                          lambda r: r["event"] == "load" and r["page"] == "plain", limit=START_LIMIT)

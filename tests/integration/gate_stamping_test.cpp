@@ -70,6 +70,49 @@ TEST_F(GateStamping, ClientCopiesOfTheStampsAreReplacedWhateverTheirCase) {
     EXPECT_EQ(report->values("X-VYN-Key-OK"), Values{});
 }
 
+// Whom the stand-in's start page says it was requested from: "local" or "remote".
+std::string localityOf(const Response& page) {
+    const std::string_view marker = "<span class=\"badge ";
+    const auto at = page.body().find(marker);
+    if (at == std::string::npos) return "";
+    const auto start = at + marker.size();
+    return page.body().substr(start, page.body().find('"', start) - start);
+}
+
+// The back-end believes the locality and key stamps only beside the launch token, so a
+// program on this computer that writes them straight to the private port is a stranger.
+TEST_F(GateStamping, TheBackendBelievesStampsOnlyBesideTheLaunchToken) {
+    const auto info = launcher.backendInfo();
+    ASSERT_TRUE(info);
+    const unsigned short privatePort = info->port();
+    ASSERT_NE(privatePort, 0);
+    const auto page = [](unsigned short port, std::optional<std::string> token) {
+        Request request = makeRequest(bhttp::verb::get, "/", port);
+        request.set("X-VYN-Local", "1");
+        if (token) request.set("X-VYN-Launch", *token);
+        return fetch(port, request);
+    };
+    const auto throughTheGate = page(launcher.port(), std::nullopt);
+    ASSERT_TRUE(throughTheGate);
+    EXPECT_EQ(localityOf(*throughTheGate), "local");
+    const auto direct = page(privatePort, std::nullopt);
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(localityOf(*direct), "remote");
+    const auto directWithToken = page(privatePort, launchToken());
+    ASSERT_TRUE(directWithToken);
+    EXPECT_EQ(localityOf(*directWithToken), "local");
+
+    Request reset = makeRequest(bhttp::verb::post, "/api/password/reset-local", privatePort);
+    reset.set("X-VYN-Local", "1");
+    reset.set("X-VYN-Key-OK", "1");
+    reset.set(bhttp::field::content_type, "application/json");
+    reset.body() = R"({"key":"ABCD-1234-EFGH"})";
+    reset.prepare_payload();
+    const auto refused = fetch(privatePort, reset);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->result_int(), 403) << refused->body();
+}
+
 TEST_F(GateStamping, NamingTheStampsInConnectionCannotStripThem) {
     Request request = get("/echo");
     request.set(bhttp::field::connection, "X-VYN-Local, X-VYN-Launch, keep-alive");

@@ -74,18 +74,30 @@ TEST(HttpClient, FollowsRedirectsKeepingItsHeaders) {
 }
 
 TEST(HttpClient, OneTimeLimitCoversTheWholeExchange) {
-    const char* stalls[] = {
-        "",                                                 // no answer at all
-        "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", // a body that stops short
-        "HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n", // a redirect loop
+    constexpr auto limit = 200ms;
+    struct Case {
+        const char* name;
+        const char* answer;
+        // How long the back-end takes before each answer. Each redirect comes well
+        // within the limit, two of them only after it: only a limit over the whole
+        // exchange ends it, however fast or slow the machine is.
+        std::chrono::milliseconds pause;
     };
-    for (const char* stall : stalls) {
+    const Case cases[] = {
+        {"no answer at all", "", 0ms},
+        {"a body that stops short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", 0ms},
+        {"redirects, each within the limit",
+         "HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n", limit * 3 / 5},
+    };
+    for (const auto& c : cases) {
         asio::io_context io;
         test::TestListener listener(io.get_executor());
         http::ClientRequest request;
         request.url = urlOf(listener, "/");
-        request.timeLimit = 200ms;
-        request.maxRedirects = 1000;
+        request.timeLimit = limit;
+        // Without the whole-exchange limit the client would give up following and
+        // hand back the last redirect after these, about three limits later.
+        request.maxRedirects = 5;
         boost::system::result<http::ClientResponse> response;
         test::runTask(io, [&]() -> asio::awaitable<void> {
             test::Signal finished(co_await asio::this_coro::executor);
@@ -97,7 +109,11 @@ TEST(HttpClient, OneTimeLimitCoversTheWholeExchange) {
                     open.push_back(std::move(std::get<0>(accepted)));
                     beast::flat_buffer buffer;
                     co_await test::receiveRequest(open.back(), buffer);
-                    co_await test::sendRaw(open.back(), stall);
+                    asio::steady_timer pause(co_await asio::this_coro::executor, c.pause);
+                    auto paused =
+                        co_await (pause.async_wait(asio::use_awaitable) || finished.wait());
+                    if (paused.index() == 1) co_return;
+                    co_await test::sendRaw(open.back(), c.answer);
                 }
             };
             auto clientSide = [&]() -> asio::awaitable<void> {
@@ -106,7 +122,8 @@ TEST(HttpClient, OneTimeLimitCoversTheWholeExchange) {
             };
             co_await (backendSide() && clientSide());
         }());
-        EXPECT_FALSE(response) << stall;
+        EXPECT_FALSE(response) << c.name;
+        EXPECT_LE(listener.acceptedCount(), 2) << c.name;
     }
 }
 

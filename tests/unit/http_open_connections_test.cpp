@@ -19,11 +19,11 @@ using test::runTask;
 const auto kLoopback = asio::ip::make_address("127.0.0.1");
 
 // Targets "/<kind>/<label>": every request labels its connection; "quick" answers at
-// once, "slow" after a moment of work, "stream" sends a first piece of an endless
-// answer and then waits for the client.
+// once, "slow" once the test lets it (`slowMayEnd`), "stream" sends a first piece of an
+// endless answer and then waits for the client.
 http::Handler labellingHandler(std::shared_ptr<http::OpenConnections> connections,
-                               std::atomic<int>* slowStarted) {
-    return [connections, slowStarted](http::Exchange& ex) -> asio::awaitable<void> {
+                               std::atomic<int>* slowStarted, std::atomic<bool>* slowMayEnd) {
+    return [connections, slowStarted, slowMayEnd](http::Exchange& ex) -> asio::awaitable<void> {
         const std::string target(ex.header().target());
         const std::string kind = target.substr(1, target.rfind('/') - 1);
         connections->label(ex.stream, target.substr(target.rfind('/') + 1));
@@ -40,8 +40,11 @@ http::Handler labellingHandler(std::shared_ptr<http::OpenConnections> connection
         }
         if (kind == "slow") {
             ++*slowStarted;
-            asio::steady_timer work(co_await asio::this_coro::executor, 300ms);
-            co_await work.async_wait(asio::as_tuple(asio::use_awaitable));
+            asio::steady_timer work(co_await asio::this_coro::executor);
+            for (int i = 0; i < 2000 && !*slowMayEnd; ++i) { // bounded: 10 s at most
+                work.expires_after(5ms);
+                co_await work.async_wait(asio::as_tuple(asio::use_awaitable));
+            }
         }
         bhttp::response<bhttp::string_body> answer{bhttp::status::ok, 11};
         answer.body() = kind;
@@ -58,7 +61,7 @@ class OpenConnectionsTest : public ::testing::Test {
         options.connections = connections;
         tcp::acceptor acceptor(threads.context(), tcp::endpoint(kLoopback, 0));
         server = std::make_unique<http::Server>(
-            std::move(acceptor), labellingHandler(connections, &slowStarted), options);
+            std::move(acceptor), labellingHandler(connections, &slowStarted, &slowMayEnd), options);
         server->start();
     }
 
@@ -83,6 +86,7 @@ class OpenConnectionsTest : public ::testing::Test {
     std::shared_ptr<http::OpenConnections> connections;
     std::unique_ptr<http::Server> server;
     std::atomic<int> slowStarted = 0;
+    std::atomic<bool> slowMayEnd = false;
 };
 
 TEST_F(OpenConnectionsTest, APeerOverItsBoundIsClosedAtOnceAndAdmittedAgainOnceOneCloses) {
@@ -125,6 +129,8 @@ TEST_F(OpenConnectionsTest, CuttingOffALabelClosesItsIdleAndStreamingConnections
         EXPECT_TRUE(co_await until([&] { return slowStarted == 1; }));
 
         connections->cutOff([](std::string_view label) { return label == "old"; }, 2s);
+        // The slow exchange is still under way at the cut-off, whatever the machine's speed.
+        slowMayEnd = true;
 
         EXPECT_TRUE(co_await test::peerCloses(idle, idleBuffer)) << "waiting for a request";
         // An exchange under way finishes, and its connection then serves no other.

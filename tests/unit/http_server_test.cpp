@@ -19,12 +19,18 @@ using test::runTask;
 class ServerTest : public ::testing::Test {
   protected:
     void start(http::Handler handler, http::ServerOptions options = {}) {
+        listen(std::move(handler), std::move(options));
+        server->start();
+    }
+    // Listens without accepting yet: a client can connect and send its request first, so
+    // that the request is there as soon as the connection is accepted, however slow the
+    // machine, when a test must not race the header time limit.
+    void listen(http::Handler handler, http::ServerOptions options = {}) {
         tcp::acceptor acceptor(threads.context(),
                                tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
         // Connections spread over two loops, as the launcher serves them.
         if (options.loops.empty()) options.loops = threads.executors();
         server = std::make_unique<http::Server>(std::move(acceptor), std::move(handler), options);
-        server->start();
     }
     tcp::endpoint address() const { return server->localEndpoint(); }
 
@@ -170,16 +176,18 @@ TEST_F(ServerTest, AFieldTooLongToStoreGets431AndTheServerGoesOn) {
 TEST_F(ServerTest, HeaderTimeLimitClosesSlowAndIdleConnections) {
     http::ServerOptions options;
     options.headerTimeout = 200ms;
-    start(echoHandler(), options);
     enum class Client { silent, partialHeader, idleAfterAnswer };
     for (const auto kind : {Client::silent, Client::partialHeader, Client::idleAfterAnswer}) {
+        listen(echoHandler(), options);
         runTask(io, [&]() -> asio::awaitable<void> {
             auto client = co_await test::connectTo(address());
             beast::flat_buffer buffer;
             if (kind == Client::partialHeader)
                 co_await test::sendRaw(client, "GET / HTTP/1.1\r\nHost: h\r\n");
-            if (kind == Client::idleAfterAnswer) {
+            if (kind == Client::idleAfterAnswer)
                 co_await test::sendRaw(client, "GET / HTTP/1.1\r\nHost: h\r\n\r\n");
+            server->start();
+            if (kind == Client::idleAfterAnswer) {
                 EXPECT_EQ((co_await test::receiveResponse(client, buffer)).result_int(), 200u);
             }
             EXPECT_TRUE(co_await test::peerCloses(client, buffer)) << static_cast<int>(kind);
@@ -190,7 +198,7 @@ TEST_F(ServerTest, HeaderTimeLimitClosesSlowAndIdleConnections) {
 TEST_F(ServerTest, AnAnswerMayTakeLongerThanTheHeaderLimit) {
     http::ServerOptions options;
     options.headerTimeout = 100ms;
-    start(
+    listen(
         [](http::Exchange& ex) -> asio::awaitable<void> {
             asio::steady_timer pause(co_await asio::this_coro::executor, 400ms);
             co_await pause.async_wait(asio::use_awaitable);
@@ -203,6 +211,7 @@ TEST_F(ServerTest, AnAnswerMayTakeLongerThanTheHeaderLimit) {
         auto client = co_await test::connectTo(address());
         beast::flat_buffer buffer;
         co_await test::sendRaw(client, "GET / HTTP/1.1\r\nHost: h\r\n\r\n");
+        server->start();
         EXPECT_EQ((co_await test::receiveResponse(client, buffer)).body(), "late");
     }());
 }

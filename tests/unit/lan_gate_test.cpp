@@ -10,7 +10,7 @@
 namespace vyn {
 namespace {
 
-constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
+constexpr const char* kPairingToken = "0123456789abcdef0123456789abcdef";
 
 // Phone access as the test needs it, and as it was afterwards.
 class LanSettings {
@@ -41,7 +41,7 @@ TEST(PairingGate, AnswersWhatItDecidesAndPassesTheRestOn) {
         const char* location;
         bool setsCookie;
     };
-    const std::string token = kToken;
+    const std::string token = kPairingToken;
     const std::string host = "Host: 192.168.1.5:8123\r\n";
     const Case cases[] = {
         {"this computer, even when off", false, "127.0.0.1", "GET /__lan HTTP/1.1\r\n\r\n", 200,
@@ -79,7 +79,7 @@ TEST(PairingGate, AnswersWhatItDecidesAndPassesTheRestOn) {
     };
     const auto gate = lanGate(test::answersWith("router"));
     for (const auto& c : cases) {
-        const LanSettings settings(c.enabled, kToken);
+        const LanSettings settings(c.enabled, kPairingToken);
         const auto outcome = test::serveOverPipe(gate, c.request, c.peer);
         ASSERT_TRUE(outcome.answered) << c.name;
         const auto& answer = outcome.answer;
@@ -108,7 +108,7 @@ TEST(LanControl, RefusesOtherComputersAndChangesWithoutTheCustomHeader) {
         {"a change with the header set otherwise", "127.0.0.1",
          "POST /__lan HTTP/1.1\r\nX-VYN: true\r\nContent-Length: 16\r\n\r\n{\"enabled\":true}"},
     };
-    const LanSettings settings(false, kToken);
+    const LanSettings settings(false, kPairingToken);
     for (const auto& c : cases) {
         const auto outcome = test::serveOverPipe(serveLanControl, c.request, c.peer);
         ASSERT_TRUE(outcome.answered) << c.name;

@@ -1,7 +1,6 @@
 #include "lan/pairing_cookie.hpp"
 #include "lan/pairing_decision.hpp"
 #include "lan/pairing_pages.hpp"
-#include "lan/token_equals.hpp"
 
 #include <gtest/gtest.h>
 
@@ -47,14 +46,6 @@ TEST(PairingCookie, ValuesAreFoundInEveryCookieHeader) {
     header.insert(bhttp::field::cookie, "vyn_pair; =x; vyn_pair=");
     EXPECT_EQ(cookieValues(header, "vyn_pair"), (std::vector<std::string>{"first", "second", ""}));
     EXPECT_TRUE(cookieValues(bhttp::request_header<>{}, "vyn_pair").empty());
-}
-
-TEST(TokenEquals, OnlyTheSameBytesMatch) {
-    EXPECT_TRUE(tokenEquals(kToken, kToken));
-    EXPECT_FALSE(tokenEquals(kOneOff, kToken));
-    EXPECT_FALSE(tokenEquals(std::string(kToken) + "0", kToken));
-    EXPECT_FALSE(tokenEquals(std::string(kToken).substr(0, 31), kToken));
-    EXPECT_FALSE(tokenEquals("", kToken));
 }
 
 TEST(PairingDecision, FollowsTheGateOrder) {

@@ -28,6 +28,7 @@ class Config:
     never_ready: bool
     test_endpoints: bool
     ready_delay: float
+    ready_file: str
     exit_at_once: int | None
     exit_after_ready: int | None
     # When the back-end first counts as ready, by time.monotonic(); 0: at once.
@@ -84,6 +85,7 @@ def load(argv=None, environ=None):
         test_endpoints=environ.get("VYN_STANDIN_TEST", "") == "1",
         ready_at=_ready_at(environ.get("VYN_STANDIN_READY_AFTER")),
         ready_delay=_seconds(environ.get("VYN_STANDIN_READY_DELAY")),
+        ready_file=environ.get("VYN_STANDIN_READY_FILE", ""),
         exit_at_once=_int_or_none(environ.get("VYN_STANDIN_EXIT")),
         exit_after_ready=_int_or_none(environ.get("VYN_STANDIN_EXIT_AFTER_READY")),
     )

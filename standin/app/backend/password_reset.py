@@ -7,7 +7,6 @@ reach the private port directly, so the header counts only together with the
 launch token, which only the launcher has."""
 
 import hashlib
-import hmac
 import pathlib
 import secrets
 
@@ -17,15 +16,6 @@ _FORM = pathlib.Path(__file__).resolve().parent.parent / "pages" / "forgot_passw
 
 # The launcher passes at most 8192 bytes; this only bounds a direct caller.
 _BODY_LIMIT = 64 * 1024
-
-
-def _vouched_by_launcher(ex):
-    token = ex.cfg.launch_token
-    offered = ex.headers.get("X-VYN-Launch", "")
-    return (bool(token)
-            and hmac.compare_digest(offered.encode("utf-8", "surrogateescape"),
-                                    token.encode("utf-8", "surrogateescape"))
-            and ex.headers.get("X-VYN-Key-OK") == "1")
 
 
 def _read_body(ex):
@@ -54,7 +44,7 @@ def _temporary_password():
 
 def reset(ex):
     body = _read_body(ex)
-    if not _vouched_by_launcher(ex):
+    if not ex.key_checked:
         ex.reply_json(403, {"error": "The password can be reset only through VYN Invoice "
                                      "on this computer, with the installation key."})
         return

@@ -4,7 +4,6 @@ Only a request that carries the launch token gets the application's Server
 header, so no other program on this computer can pass for the back-end's
 readiness by asking it, and a stray process on the port cannot be mistaken for it."""
 
-import hmac
 import os
 import sys
 import threading
@@ -13,19 +12,13 @@ import time
 from . import config
 
 
-def _token_matches(offered, expected):
-    if not expected:
-        return False
-    return hmac.compare_digest(offered.encode("utf-8", "surrogateescape"),
-                               expected.encode("utf-8", "surrogateescape"))
-
-
 def state(ex):
     cfg = ex.cfg
-    if not _token_matches(ex.headers.get("X-VYN-Launch", ""), cfg.launch_token):
+    if not ex.from_launcher:
         ex.reply_json(403, {"error": "forbidden"})
         return
-    if cfg.never_ready or time.monotonic() < cfg.ready_at:
+    if (cfg.never_ready or time.monotonic() < cfg.ready_at
+            or (cfg.ready_file and not os.path.exists(cfg.ready_file))):
         ex.reply_json(503, {"ready": False})
         return
     ex.reply_json(cfg.state_status, {"ready": True, "app": "VYN Invoice"},

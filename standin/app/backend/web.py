@@ -1,6 +1,7 @@
 """The HTTP plumbing every feature shares: a route table, the request handler
 with its answer helpers, and request bodies read piece by piece."""
 
+import hmac
 import http.client
 import http.server
 import json
@@ -99,11 +100,23 @@ class StreamWriter:
             self._exchange.wfile.flush()
 
 
+def carries_launch_token(headers, token):
+    """Whether the request carries exactly one X-VYN-Launch, holding the launch
+    token; compared in constant time, so the answer's timing tells nothing of it."""
+    offered = headers.get_all("X-VYN-Launch") or []
+    if not token or len(offered) != 1:
+        return False
+    return hmac.compare_digest(offered[0].encode("utf-8", "surrogateescape"),
+                               token.encode("utf-8", "surrogateescape"))
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     # Set on the subclass that make_server builds.
     routes = None
     cfg = None
+    # Set for each request from its X-VYN-Launch.
+    from_launcher = False
 
     # --- what the features use ------------------------------------------------
 
@@ -123,8 +136,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     @property
     def from_this_computer(self):
-        """The launcher stamps callers on this computer; nobody else can."""
-        return self.headers.get("X-VYN-Local") == "1"
+        """The launcher stamps callers on this computer; a stamp without the launch
+        token is anybody's claim."""
+        return self.from_launcher and self.headers.get("X-VYN-Local") == "1"
+
+    @property
+    def key_checked(self):
+        """The launcher has checked the installation key offered with this request."""
+        return self.from_launcher and self.headers.get("X-VYN-Key-OK") == "1"
 
     def _begin(self, status, content_type, headers, server):
         self.send_response(status)
@@ -215,6 +234,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def _dispatch(self):
         self._body_state = "unread"
         self._answered = False
+        # Read on every request, before any feature looks at a stamp: another program
+        # on this computer can reach the private port and write any header, and a
+        # request body that a back-end leaves unread arrives as a request of its own
+        # that the launcher never saw; neither can carry the launch token.
+        self.from_launcher = carries_launch_token(self.headers, self.cfg.launch_token)
         path = urllib.parse.urlsplit(self.raw_target).path
         route = self.routes.find(path)
         try:
