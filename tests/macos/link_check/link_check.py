@@ -17,6 +17,8 @@ Objective-C metadata (not merely as symbols):
   - every method that the declarations in sdk_declarations/ require of a protocol that
     one of our classes or categories adopts (the delegate and handler methods the shell
     relies on).
+The check then shows that it still has teeth: the same objects, linked by the same command
+without -ObjC, must be refused for the categories they lose.
 """
 
 import argparse
@@ -280,6 +282,10 @@ def image_problems(objdump, image):
             problems.append(f"the image is for {build.group(1)} {build.group(2)}, not macos 13.0")
     elif not legacy or legacy.group(1) != "13.0":
         problems.append("the image names no minimum macOS version of 13.0")
+    loads = run([objdump, "--macho", "--dylibs-used", image], "reading the libraries used")
+    for name in FRAMEWORKS:
+        if f"/{name}.framework/" not in loads:
+            problems.append(f"the image does not load the {name} framework")
     return problems
 
 
@@ -302,7 +308,7 @@ def main():
     clang = tool(["clang++-14", "clang++"])
     ld = tool(["ld64.lld-14", "ld64.lld"])
     objdump = tool(["llvm-objdump-14", "llvm-objdump"])
-    tool(["llvm-nm-14", "llvm-nm"])
+    nm = tool(["llvm-nm-14", "llvm-nm"])
     make_standin_sdk(sdk, clang, ld)
 
     # This machine's search paths for libraries and headers would reach into the link.
@@ -320,24 +326,7 @@ def main():
 
     expected, adopted = promises(source / "src/shell/cocoa")
     required = required_protocol_methods(DECLARATIONS)
-    found = image_metadata(objdump, image)
-
-    problems = image_problems(objdump, image)
-    for unit, methods in sorted(expected.items()):
-        if unit not in found:
-            kind = "category" if "(" in unit else "class"
-            problems.append(f"{kind} {unit} is not in the image")
-            continue
-        for sign, selector in sorted(methods - found[unit]):
-            problems.append(f"{describe(sign, selector, unit)} is not in the image")
-    for cls, protocols in sorted(adopted.items()):
-        held = set().union(*(m for u, m in found.items() if u == cls or u.startswith(cls + "(")))
-        for protocol in sorted(protocols):
-            if protocol not in required:
-                problems.append(f"protocol {protocol} of {cls} is not declared in sdk_declarations")
-                continue
-            for sign, selector in sorted(required[protocol] - held):
-                problems.append(f"{protocol}: {sign}[{cls} {selector}] is not in the image")
+    problems, found = check_image(image, expected, adopted, required, objdump, nm)
 
     classes = sorted(u for u in found if "(" not in u)
     categories = sorted(u for u in found if "(" in u)
@@ -350,8 +339,58 @@ def main():
           f"{protocol_methods} protocol methods")
     for problem in problems:
         print(f"MISSING OR WRONG: {problem}")
+    if not problems:
+        problems = refuses_image_without_objc(build, image, work, env,
+                                              (expected, adopted, required, objdump, nm))
     print("link check: " + ("failed" if problems else "passed"))
     return 1 if problems else 0
+
+
+def check_image(image, expected, adopted, required, objdump, nm):
+    found = image_metadata(objdump, image)
+    problems = image_problems(objdump, image)
+    symbols = set(run([nm, "--defined-only", "--just-symbol-name", image],
+                      "reading the symbols").split())
+    for unit, methods in sorted(expected.items()):
+        if unit not in found:
+            kind = "category" if "(" in unit else "class"
+            problems.append(f"{kind} {unit} is not in the image")
+            continue
+        if "(" not in unit:
+            for symbol in (f"_OBJC_CLASS_$_{unit}", f"_OBJC_METACLASS_$_{unit}"):
+                if symbol not in symbols:
+                    problems.append(f"class {unit} has no symbol {symbol}")
+        for sign, selector in sorted(methods - found[unit]):
+            problems.append(f"{describe(sign, selector, unit)} is not in the image")
+    for cls, protocols in sorted(adopted.items()):
+        held = set().union(*(m for u, m in found.items() if u == cls or u.startswith(cls + "(")))
+        for protocol in sorted(protocols):
+            if protocol not in required:
+                problems.append(f"protocol {protocol} of {cls} is not declared in sdk_declarations")
+                continue
+            for sign, selector in sorted(required[protocol] - held):
+                problems.append(f"{protocol}: {sign}[{cls} {selector}] is not in the image")
+    return problems, found
+
+
+def refuses_image_without_objc(build, image, work, env, check):
+    """The check itself must stay strict: the same objects linked by the same command
+    without -ObjC must lose the categories that nothing refers to, and be refused."""
+    commands = run(["ninja", "-C", str(build), "-t", "commands", "-s",
+                    str(pathlib.Path(image).relative_to(build))], "reading the link command")
+    link = commands.strip().splitlines()[-1]
+    canary = work / "image_without_objc"
+    stripped = re.sub(r"\s(?:-Xlinker\s+-ObjC|-Wl,-ObjC|-ObjC)(?=\s)", " ", link)
+    stripped = stripped.replace(f'-o "{pathlib.Path(image).relative_to(build)}"', f'-o "{canary}"')
+    if stripped == link or str(canary) not in stripped:
+        return ["canary: the link command has no -ObjC to leave out, or no output to move"]
+    run(["sh", "-c", stripped], "linking the canary without -ObjC", env, cwd=build)
+    problems, _ = check_image(str(canary), *check)
+    if not any(p.startswith("category ") for p in problems):
+        return ["canary: an image linked without -ObjC still holds every category, so the "
+                "check no longer shows that they are linked"]
+    print(f"canary: linked without -ObjC, the image is refused ({len(problems)} problems)")
+    return []
 
 
 if __name__ == "__main__":
