@@ -11,7 +11,9 @@
 #   our declarations in sdk_declarations/. Everything else (the C library, the C++
 #   library, Boost, OpenSSL) is compiled against this machine's headers: the objects
 #   prove the link, the Objective-C metadata and the symbols, not the machine code's
-#   behaviour on a Mac.
+#   behaviour on a Mac. Where macOS declares more in a C header than this machine's C
+#   library does (spawn.h, pthread.h, limits.h, sys/socket.h), sdk_declarations/ wraps
+#   that header and adds it.
 set(CMAKE_SYSTEM_NAME Darwin)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
