@@ -289,11 +289,6 @@ def image_problems(objdump, image):
     return problems
 
 
-def describe(sign, selector, unit):
-    name = unit.replace("(", " (").replace(")", ")")
-    return f"{sign}[{name} {selector}]"
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("source")
@@ -361,7 +356,7 @@ def check_image(image, expected, adopted, required, objdump, nm):
                 if symbol not in symbols:
                     problems.append(f"class {unit} has no symbol {symbol}")
         for sign, selector in sorted(methods - found[unit]):
-            problems.append(f"{describe(sign, selector, unit)} is not in the image")
+            problems.append(f"{sign}[{unit} {selector}] is not in the image")
     for cls, protocols in sorted(adopted.items()):
         held = set().union(*(m for u, m in found.items() if u == cls or u.startswith(cls + "(")))
         for protocol in sorted(protocols):
