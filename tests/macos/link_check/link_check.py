@@ -309,9 +309,11 @@ def main():
     # This machine's search paths for libraries and headers would reach into the link.
     env = {k: v for k, v in os.environ.items()
            if k not in ("LIBRARY_PATH", "CPATH", "C_INCLUDE_PATH", "CPLUS_INCLUDE_PATH")}
+    # No build type: the executable's link is the same for all of them, and compiling
+    # without optimisation or debug information is the quickest.
     run(["cmake", "-S", str(source), "-B", str(build), "-G", "Ninja",
          f"--toolchain={HERE / 'darwin_toolchain.cmake'}", f"-DCMAKE_OSX_SYSROOT={sdk}",
-         "-DCMAKE_BUILD_TYPE=Debug", "-DVYN_BUILD_TESTS=OFF"], "configuring for macOS", env)
+         "-DCMAKE_BUILD_TYPE=", "-DVYN_BUILD_TESTS=OFF"], "configuring for macOS", env)
     run(["cmake", "--build", str(build), "--target", "vyn-invoice", "-j", args.jobs],
         "building the bundle's executable", env)
     images = list(build.glob("bin/*.app/Contents/MacOS/*"))
