@@ -282,6 +282,8 @@ def image_problems(objdump, image):
             problems.append(f"the image is for {build.group(1)} {build.group(2)}, not macos 13.0")
     elif not legacy or legacy.group(1) != "13.0":
         problems.append("the image names no minimum macOS version of 13.0")
+    if header and build:
+        print(f"image: {header.group(1)} {header.group(2)}, {build.group(1)} {build.group(2)} or later")
     loads = run([objdump, "--macho", "--dylibs-used", image], "reading the libraries used")
     for name in FRAMEWORKS:
         if f"/{name}.framework/" not in loads:
