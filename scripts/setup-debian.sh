@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential g++ clang libclang-rt-14-dev lld cmake ninja-build pkg-config git
+  build-essential g++ clang libclang-rt-14-dev lld llvm-14 cmake ninja-build pkg-config git
   libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev
   libssl-dev libgtest-dev libgmock-dev
   python3 python3-h11 iproute2 curl

@@ -3,7 +3,8 @@
 
   check_bundle_files.py plist INFO_PLIST
       The Info.plist parses as a property list and names the bundle as the launcher needs:
-      executable, identifier, version, icon, oldest system.
+      executable, identifier, version, icon, oldest system, and says why it uses the
+      local network.
   check_bundle_files.py icon MAKE_ICNS DRAWING_MODULE OUTPUT
       make_icns.py writes an icon file whose every element is a PNG of the side its type
       names, and whose lengths add up.
@@ -38,6 +39,12 @@ def check_plist(path):
         info = plistlib.load(f)
     problems = [f"{key} is {info.get(key)!r}, expected {value!r}"
                 for key, value in EXPECTED_PLIST.items() if info.get(key) != value]
+    # Phone access accepts connections from the local network; macOS shows this text when
+    # it asks the user to allow that.
+    usage = info.get("NSLocalNetworkUsageDescription", "")
+    if not isinstance(usage, str) or "VYN Invoice" not in usage or len(usage) < 40:
+        problems.append(f"NSLocalNetworkUsageDescription {usage!r} does not tell the user "
+                        "what the local network is for")
     identifier = info.get("CFBundleIdentifier", "")
     # Another running copy is found by this identifier.
     if identifier.count(".") < 2 or not all(part.replace("-", "").isalnum()

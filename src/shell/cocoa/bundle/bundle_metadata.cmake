@@ -8,6 +8,15 @@ macro(vyn_bundle_metadata)
   set(VYN_BUNDLE_VERSION "${PROJECT_VERSION}")
   set(VYN_BUNDLE_ICON_NAME "AppIcon")
   set(VYN_BUNDLE_MINIMUM_SYSTEM "13.0")
+  # Shown by macOS when the application first accepts a connection from the local network
+  # (phone access), in the shell's interface language.
+  if(VYN_INTERFACE_LANGUAGE STREQUAL "ro")
+    set(VYN_BUNDLE_LOCAL_NETWORK_USAGE
+        "VYN Invoice folosește rețeaua locală pentru ca telefoanele și tabletele pe care le asociați să poată lucra în aplicație.")
+  else()
+    set(VYN_BUNDLE_LOCAL_NETWORK_USAGE
+        "VYN Invoice uses the local network so that the phones and tablets you pair can work in the application.")
+  endif()
 endmacro()
 
 # Writes the bundle's Info.plist to `output`.

@@ -23,6 +23,14 @@ struct kevent {
 #define EV_ONESHOT 0x0010
 #define NOTE_EXIT 0x80000000U
 
+// What the network library's kqueue reactor uses, for the Mach-O link check.
+#define EVFILT_READ (-1)
+#define EVFILT_WRITE (-2)
+#define EV_DELETE 0x0002
+#define EV_CLEAR 0x0020
+#define EV_OOBAND 0x2000
+#define EV_ERROR 0x4000
+
 #define EV_SET(kevp, a, b, c, d, e, f)                                                             \
     do {                                                                                           \
         struct kevent* ev_ = (kevp);                                                               \
