@@ -58,6 +58,24 @@ def check_stays(message, probe, limit=NOT_COMING):
         raise Failure(message)
 
 
+# A GLib message of level warning or critical, as GLib prints it:
+# "(name:pid): Domain-CRITICAL **: time: text", or "** (name:pid): WARNING **: ..." for
+# a message without a domain. Each is a call made on the wrong object or at the wrong
+# time, unless it is one of the desktop's own below.
+_GLIB_COMPLAINT = re.compile(r"(?:-|\b)(?:CRITICAL|WARNING) \*\*")
+# What the test desktops lack and the launcher cannot help: no system bus under Xvfb
+# (GTK's printing and WebKit look for one).
+ENVIRONMENT_WARNINGS = (
+    "Couldn't connect to D-Bus system bus",
+)
+
+
+def glib_complaints(text):
+    """The GLib warnings and criticals in a launcher's output that are not the desktop's."""
+    return [line for line in text.splitlines() if _GLIB_COMPLAINT.search(line)
+            and not any(allowed in line for allowed in ENVIRONMENT_WARNINGS)]
+
+
 _STARTED = re.compile(r"\] app started on http://127\.0\.0\.1:(\d+)$")
 
 
@@ -140,9 +158,12 @@ class Launcher:
         return self.backend_pid
 
     def windows(self):
-        """The launcher's visible main windows, by their fixed title."""
-        return self.desktop.search("--all", "--onlyvisible", "--pid", str(self.process.pid),
-                                   "--name", f"^{TITLE}$")
+        """The launcher's visible main windows, by their fixed title. A tooltip (a page's,
+        over a file input) carries the application's name as its title too."""
+        found = self.desktop.search("--all", "--onlyvisible", "--pid", str(self.process.pid),
+                                    "--name", f"^{TITLE}$")
+        return [w for w in found
+                if "_NET_WM_WINDOW_TYPE_TOOLTIP" not in self.desktop.property(w, "_NET_WM_WINDOW_TYPE")]
 
     def all_windows(self):
         """Every visible window of the launcher: main windows and dialogs."""
@@ -390,6 +411,15 @@ class Desktop:
             raise Failure(f"the launcher ended early with status {launcher.process.returncode}: "
                           + self.log(launcher, "stderr")[-2000:])
         return False
+
+    def check_quiet(self):
+        """Fails when any launcher of this desktop printed a GLib warning or critical."""
+        for launcher in self.launchers:
+            complaints = glib_complaints(self.log(launcher, "stderr"))
+            if complaints:
+                raise Failure(f"launcher {launcher.process.pid} reported "
+                              f"{len(complaints)} GLib warning(s) or critical(s), the first: "
+                              + "\n".join(complaints[:5]))
 
     def log(self, launcher, name):
         with open(os.path.join(launcher.log_dir, name), encoding="utf-8",

@@ -337,20 +337,127 @@ def case_file_input(desktop):
     check(files["names"] == ["upload.txt"], "the page got " + repr(files["names"]))
 
 
-# --- a web process that dies is replaced and its page loaded again
+# --- a web process that dies is replaced and its page loaded again, and the window goes
+# on working whatever comes next
+
+class LivePages:
+    """The live test pages of one launcher, each known by its id: whether a page still runs
+    its script (timers and requests) and still goes to a new page when told to."""
+
+    def __init__(self, launcher):
+        self.launcher = launcher
+        self.orders = 0
+
+    def order(self, page, do, arg=""):
+        self.orders += 1
+        self.launcher.post(f"/gui/order?id={page}&do={do}&arg=" + urllib.parse.quote(arg, safe=""))
+
+    def check_alive(self, page, step):
+        """The page answers, goes to a new page, and that page answers too."""
+        launcher = self.launcher
+        after = launcher.last_seq()
+        self.order(page, "ping", str(self.orders))
+        launcher.wait_report(f"page {page} to answer {step}",
+                             lambda r: r["event"] == "pong" and r["id"] == page, after)
+        target = f"/gui/page/live?id={page}&n={self.orders}"
+        self.order(page, "go", target)
+        launcher.wait_report(f"page {page} to load a new page {step}",
+                             lambda r: r["event"] == "load" and r["href"].endswith(target), after)
+        after = launcher.last_seq()
+        self.order(page, "ping", str(self.orders))
+        launcher.wait_report(f"page {page}'s new page to answer {step}",
+                             lambda r: r["event"] == "pong" and r["id"] == page, after)
+
+    def check_all(self, pages, step):
+        for page in pages:
+            self.check_alive(page, step)
+
+
+def web_processes(launcher):
+    return set(_descendants_named(launcher.process.pid, "WebKitWebProces"))
+
+
+def kill_web_processes(launcher, pages, pids=None):
+    """Kills the web processes (all of them unless `pids` names some) and waits until the
+    live pages `pages` have loaded again."""
+    after = launcher.last_seq()
+    pids = web_processes(launcher) if pids is None else pids
+    check(pids, "no web process found under the launcher")
+    for pid in pids:
+        os.kill(pid, signal.SIGKILL)
+    for page in pages:
+        launcher.wait_report(f"page {page} to load again after its web process was killed",
+                             lambda r: r["event"] == "load" and r["page"] == "live"
+                             and f"id={page}" in r["href"], after)
+    check(launcher.process.poll() is None, "the launcher ended with its web processes")
+
+
+def cancel_file_chooser(launcher, desktop, window):
+    desktop.click_centre(window)  # the live page's file input fills it
+    chooser = launcher.wait_dialog()
+    desktop.wait_drawn(chooser, "the file chooser to fill itself in")
+    desktop.focus(chooser)
+    desktop.key("Escape")
+    launcher.wait_no_dialog()
+
+
+
 
 def case_web_process_crash(desktop):
-    launcher = desktop.start()
-    home = launcher.windows()[0]
-    window, _ = open_window_on(launcher, desktop, "/gui/page/plain", home)
-    web_processes = _descendants_named(launcher.process.pid, "WebKitWebProces")
-    check(web_processes, "no web process found under the launcher")
-    after = launcher.last_seq()
-    for pid in web_processes:
-        os.kill(pid, signal.SIGKILL)
-    launcher.wait_report("the page to load again after its web process was killed",
-                         lambda r: r["event"] == "load" and r["page"] == "plain", after)
-    check(launcher.process.poll() is None, "the launcher ended with its web process")
+    """Both windows' web processes killed, then a file chooser cancelled and a window
+    opened and closed: every page goes on running. Then the crashed windows meet the
+    rest: closing one, the About panel, a print dialog and a second crash."""
+    launcher = desktop.start(first_page="/gui/page/live?id=one")
+    pages = LivePages(launcher)
+    one = launcher.windows()[0]
+    two, _ = open_window_on(launcher, desktop, "/gui/page/live?id=two", one)
+    pages.check_all(["one", "two"], "with two windows")
+
+    kill_web_processes(launcher, ["one", "two"])
+    pages.check_all(["one", "two"], "after both web processes were killed")
+
+    cancel_file_chooser(launcher, desktop, one)
+    pages.check_all(["one", "two"], "after the file chooser was cancelled")
+
+    three, _ = open_window_on(launcher, desktop, "/gui/page/live?id=three", one)
+    pages.check_all(["one", "two", "three"], "with a third window")
+    desktop.key("ctrl+w", window=three)
+    launcher.wait_windows(2)
+    pages.check_all(["one", "two"], "after the third window was closed")
+
+    # The reloaded window itself closed: the other goes on.
+    desktop.key("ctrl+w", window=two)
+    launcher.wait_windows(1)
+    pages.check_alive("one", "after the other crashed window was closed")
+
+    # The About panel over the crashed window: F10 opens the application menu, whose first
+    # item is About.
+    desktop.key("F10", window=one)
+    desktop.key("Down", "Return")
+    about = launcher.wait_dialog()
+    desktop.wait_drawn(about, "the About panel to be drawn")
+    desktop.focus(about)
+    desktop.key("Escape")
+    launcher.wait_no_dialog()
+    pages.check_alive("one", "after the About panel")
+
+    pages.order("one", "print")
+    dialog = launcher.wait_dialog()
+    desktop.wait_drawn(dialog, "the print dialog to list its printers")
+    desktop.focus(dialog)
+    desktop.key("Escape")
+    launcher.wait_no_dialog()
+    pages.check_alive("one", "after the print dialog")
+
+    # A second crash of the same window, and the same steps once more.
+    kill_web_processes(launcher, ["one"])
+    pages.check_alive("one", "after its second crash")
+    cancel_file_chooser(launcher, desktop, one)
+    pages.check_alive("one", "after the file chooser, second crash")
+    four, _ = open_window_on(launcher, desktop, "/gui/page/live?id=four", one)
+    desktop.key("ctrl+w", window=four)
+    launcher.wait_windows(1)
+    pages.check_alive("one", "after a window was opened and closed, second crash")
 
 
 def _descendants_named(root, name):
@@ -664,6 +771,7 @@ def main():
                  screen=SCREENS.get(name, (SCREEN_WIDTH, SCREEN_HEIGHT))) as desktop:
         try:
             case(desktop)
+            desktop.check_quiet()
         except BaseException:
             for launcher in desktop.launchers:
                 for log in ("stdout", "stderr"):
