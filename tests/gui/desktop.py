@@ -316,10 +316,14 @@ class Desktop:
         self.display = ":" + number.decode().strip()
 
     def _start_bus(self):
+        # With this desktop's environment, so that the services the bus starts keep to it:
+        # the accessibility bus, which the web processes ask for, has its socket in this
+        # desktop's runtime folder, not in one folder that every test desktop shares.
         self.bus = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
              "--address=unix:path=" + os.path.join(self.runtime_dir, "bus")],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+            env=self.environment(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            start_new_session=True)
         line = wait_for("the D-Bus session", lambda: self.bus.stdout.readline(), STEP_LIMIT)
         self.bus_address = line.decode().strip()
 

@@ -5,6 +5,7 @@
 Each case gets a desktop of its own (desktop.py): Xvfb, a D-Bus session and temporary
 folders; it fails with a message naming what did not happen in time."""
 
+import contextlib
 import os
 import shutil
 import signal
@@ -384,7 +385,8 @@ def kill_web_processes(launcher, pages, pids=None):
     pids = web_processes(launcher) if pids is None else pids
     check(pids, "no web process found under the launcher")
     for pid in pids:
-        os.kill(pid, signal.SIGKILL)
+        with contextlib.suppress(ProcessLookupError):  # one that was ending anyway
+            os.kill(pid, signal.SIGKILL)
     for page in pages:
         launcher.wait_report(f"page {page} to load again after its web process was killed",
                              lambda r: r["event"] == "load" and r["page"] == "live"
@@ -458,6 +460,103 @@ def case_web_process_crash(desktop):
     desktop.key("ctrl+w", window=four)
     launcher.wait_windows(1)
     pages.check_alive("one", "after a window was opened and closed, second crash")
+
+
+# --- every closed window lets go of what it held
+
+def _tcp_socket_inodes():
+    inodes = set()
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        with open(table) as listed:
+            for line in listed.readlines()[1:]:
+                inodes.add(line.split()[9])
+    return inodes
+
+
+def _window_descriptors(pid):
+    """The launcher's open descriptors less its TCP sockets, the front gate's connections
+    (as many as the pages' traffic keeps open at the moment), and the files of /proc and
+    /sys that WebKit's memory monitor opens once, a while after the first web view."""
+    tcp = _tcp_socket_inodes()
+    count = 0
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except FileNotFoundError:
+            continue
+        tcp_socket = target.startswith("socket:[") and target[8:-1] in tcp
+        if not tcp_socket and not target.startswith(("/proc/", "/sys/")):
+            count += 1
+    return count
+
+
+def _anonymous_memory_kib(pid):
+    # The heap and WebKit's own allocator are anonymous memory; mapped files (libraries,
+    # fonts) come and go with the page cache and say nothing of what the process holds.
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("RssAnon:"):
+                return int(line.split()[1])
+    raise Failure("no RssAnon in /proc/PID/status")
+
+
+MANY_WINDOWS = 50
+# Room for the allocator's own rounding and the gate's buffers; a leaked window with its
+# web view costs far more than a tenth of this.
+MEMORY_MARGIN_KIB = 1024
+
+
+def case_many_windows(desktop):
+    """Fifty windows opened and closed, the web process of every fifth killed first: the
+    launcher's descriptors and web processes come back to where they were, its memory
+    does not grow with the windows closed, and the window left still works."""
+    launcher = desktop.start(first_page="/gui/page/live?id=home")
+    home = launcher.windows()[0]
+    pages = LivePages(launcher)
+    launcher.set_start("/gui/page/plain")
+    pid = launcher.process.pid
+
+    def open_and_close(kill):
+        # open_window_on, less what a window that is alone with the first needs not
+        before, after = web_processes(launcher), launcher.last_seq()
+        desktop.key("ctrl+n", window=home)
+        launcher.wait_report("the new window's page",
+                             lambda r: r["event"] == "load" and r["page"] == "plain", after)
+        window = next(w for w in launcher.wait_windows(2) if w != home)
+        if kill:
+            after = launcher.last_seq()
+            for each in web_processes(launcher) - before:
+                with contextlib.suppress(ProcessLookupError):  # one that was ending anyway
+                    os.kill(each, signal.SIGKILL)
+            launcher.wait_report("the page to load again after its web process was killed",
+                                 lambda r: r["event"] == "load" and r["page"] == "plain", after)
+        desktop.key("ctrl+w", window=window)
+        launcher.wait_windows(1)
+
+    def settled():
+        # The closed window's web process ends once WebKit has let go of the view.
+        wait_for("the closed windows' web processes to end",
+                 lambda: len(web_processes(launcher)) == processes)
+        pages.check_alive("home", f"after {closed} windows were closed")
+        return _window_descriptors(pid), _anonymous_memory_kib(pid)
+
+    # One window first, so what any first window sets up for good is in the baseline.
+    processes, closed = len(web_processes(launcher)), 0
+    open_and_close(kill=True)
+    descriptors, memory = settled()
+    used = [memory]
+    for closed in range(1, MANY_WINDOWS + 1):
+        open_and_close(kill=closed % 5 == 0)
+        if closed % 10 == 0:
+            now_descriptors, now_memory = settled()
+            used.append(now_memory)
+            check(now_descriptors <= descriptors, f"after {closed} windows the launcher holds "
+                  f"{now_descriptors} descriptors, not {descriptors} as before them")
+    first, last = used[1] - used[0], used[-1] - used[-2]
+    check(last <= max(first, 0) + MEMORY_MARGIN_KIB and last <= MEMORY_MARGIN_KIB,
+          f"the last ten windows cost {last} KiB of memory, the first ten {first} KiB "
+          f"(after each ten: {used})")
+    print(f"memory after each ten windows (KiB): {used}")
 
 
 def _descendants_named(root, name):
@@ -744,6 +843,7 @@ CASES = {
     "download": case_download,
     "file_input": case_file_input,
     "web_process_crash": case_web_process_crash,
+    "many_windows": case_many_windows,
     "startup_alert": case_startup_alert,
     "backend_lost": case_backend_lost,
     "no_display": case_no_display,
