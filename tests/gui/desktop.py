@@ -63,17 +63,21 @@ def check_stays(message, probe, limit=NOT_COMING):
 # a message without a domain. Each is a call made on the wrong object or at the wrong
 # time, unless it is one of the desktop's own below.
 _GLIB_COMPLAINT = re.compile(r"(?:-|\b)(?:CRITICAL|WARNING) \*\*")
-# What the test desktops lack and the launcher cannot help: no system bus under Xvfb
-# (GTK's printing and WebKit look for one).
+# What the test desktops do to the launcher and it cannot help, each as the parts of the
+# line that must all be there:
 ENVIRONMENT_WARNINGS = (
-    "Couldn't connect to D-Bus system bus",
+    # no system bus under Xvfb (GTK's printing and WebKit look for one)
+    ("WARNING **", "Couldn't connect to D-Bus system bus"),
+    # a web process starting just as the display_lost case ends the X server
+    ("(WebKitWebProcess:", "Gtk-WARNING **", "cannot open display"),
 )
 
 
 def glib_complaints(text):
     """The GLib warnings and criticals in a launcher's output that are not the desktop's."""
     return [line for line in text.splitlines() if _GLIB_COMPLAINT.search(line)
-            and not any(allowed in line for allowed in ENVIRONMENT_WARNINGS)]
+            and not any(all(part in line for part in allowed)
+                        for allowed in ENVIRONMENT_WARNINGS)]
 
 
 _STARTED = re.compile(r"\] app started on http://127\.0\.0\.1:(\d+)$")
