@@ -161,17 +161,21 @@ class Launcher:
         self.backend_pid = json.loads(self.get("/backend-info"))["pid"]
         return self.backend_pid
 
+    def _no_tooltips(self, found):
+        # A page's tooltip (over a file input, say) is a window of the launcher's too, with
+        # the application's name for its title, as a main window has.
+        return [w for w in found if "_NET_WM_WINDOW_TYPE_TOOLTIP"
+                not in self.desktop.property(w, "_NET_WM_WINDOW_TYPE")]
+
     def windows(self):
-        """The launcher's visible main windows, by their fixed title. A tooltip (a page's,
-        over a file input) carries the application's name as its title too."""
-        found = self.desktop.search("--all", "--onlyvisible", "--pid", str(self.process.pid),
-                                    "--name", f"^{TITLE}$")
-        return [w for w in found
-                if "_NET_WM_WINDOW_TYPE_TOOLTIP" not in self.desktop.property(w, "_NET_WM_WINDOW_TYPE")]
+        """The launcher's visible main windows, by their fixed title."""
+        return self._no_tooltips(self.desktop.search(
+            "--all", "--onlyvisible", "--pid", str(self.process.pid), "--name", f"^{TITLE}$"))
 
     def all_windows(self):
         """Every visible window of the launcher: main windows and dialogs."""
-        return self.desktop.search("--all", "--onlyvisible", "--pid", str(self.process.pid))
+        return self._no_tooltips(self.desktop.search("--all", "--onlyvisible", "--pid",
+                                                     str(self.process.pid)))
 
     def wait_windows(self, count, limit=STEP_LIMIT):
         """The main windows, once there are exactly `count` of them."""

@@ -30,7 +30,9 @@ those reports back. Served only with VYN_STANDIN_TEST=1.
                                reports {"event": "files", "names"} when files are chosen
         live?id=I              asks for its orders every 100 ms with fetch from a timer, so
                                a pong shows that its script, timers and requests still run;
-                               a click anywhere opens the file input, like fileinput
+                               holds the start page's event stream open, as the
+                               application's pages do; a click anywhere opens the file
+                               input, like fileinput
 """
 
 import json
@@ -87,6 +89,7 @@ the attachment</a>""",
 document.getElementById('frame').src = QUERY.frame;
 document.getElementById('go').href = QUERY.target;</script>""",
     "live": """<input id="files" type="file" multiple style="{fill}"><script>
+new EventSource('/events/clock');
 setInterval(function () {
   fetch('/gui/order?id=' + encodeURIComponent(QUERY.id), {cache: 'no-store'})
     .then(function (answer) { return answer.json(); })
