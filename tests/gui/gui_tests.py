@@ -538,20 +538,25 @@ def case_many_windows(desktop):
         wait_for("the closed windows' web processes to end",
                  lambda: len(web_processes(launcher)) == processes)
         pages.check_alive("home", f"after {closed} windows were closed")
-        return _window_descriptors(pid), _anonymous_memory_kib(pid)
 
     # One window first, so what any first window sets up for good is in the baseline.
     processes, closed = len(web_processes(launcher)), 0
     open_and_close(kill=True)
-    descriptors, memory = settled()
-    used = [memory]
+    settled()
+    descriptors = _window_descriptors(pid)
+    used = [_anonymous_memory_kib(pid)]
     for closed in range(1, MANY_WINDOWS + 1):
         open_and_close(kill=closed % 5 == 0)
         if closed % 10 == 0:
-            now_descriptors, now_memory = settled()
-            used.append(now_memory)
-            check(now_descriptors <= descriptors, f"after {closed} windows the launcher holds "
-                  f"{now_descriptors} descriptors, not {descriptors} as before them")
+            settled()
+            # The ends of a web process's connections close a moment after it has ended.
+            try:
+                wait_for("the descriptors", lambda: _window_descriptors(pid) <= descriptors, 5)
+            except Failure:
+                raise Failure(f"after {closed} windows the launcher holds "
+                              f"{_window_descriptors(pid)} descriptors, not {descriptors} as "
+                              "before them") from None
+            used.append(_anonymous_memory_kib(pid))
     first, last = used[1] - used[0], used[-1] - used[-2]
     check(last <= max(first, 0) + MEMORY_MARGIN_KIB and last <= MEMORY_MARGIN_KIB,
           f"the last ten windows cost {last} KiB of memory, the first ten {first} KiB "
