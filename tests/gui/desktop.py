@@ -58,6 +58,28 @@ def check_stays(message, probe, limit=NOT_COMING):
         raise Failure(message)
 
 
+# A GLib message of level warning or critical, as GLib prints it:
+# "(name:pid): Domain-CRITICAL **: time: text", or "** (name:pid): WARNING **: ..." for
+# a message without a domain. Each is a call made on the wrong object or at the wrong
+# time, unless it is one of the desktop's own below.
+_GLIB_COMPLAINT = re.compile(r"(?:-|\b)(?:CRITICAL|WARNING) \*\*")
+# What the test desktops do to the launcher and it cannot help, each as the parts of the
+# line that must all be there:
+ENVIRONMENT_WARNINGS = (
+    # no system bus under Xvfb (GTK's printing and WebKit look for one)
+    ("WARNING **", "Couldn't connect to D-Bus system bus"),
+    # a web process starting just as the display_lost case ends the X server
+    ("(WebKitWebProcess:", "Gtk-WARNING **", "cannot open display"),
+)
+
+
+def glib_complaints(text):
+    """The GLib warnings and criticals in a launcher's output that are not the desktop's."""
+    return [line for line in text.splitlines() if _GLIB_COMPLAINT.search(line)
+            and not any(all(part in line for part in allowed)
+                        for allowed in ENVIRONMENT_WARNINGS)]
+
+
 _STARTED = re.compile(r"\] app started on http://127\.0\.0\.1:(\d+)$")
 
 
@@ -139,14 +161,21 @@ class Launcher:
         self.backend_pid = json.loads(self.get("/backend-info"))["pid"]
         return self.backend_pid
 
+    def _no_tooltips(self, found):
+        # A page's tooltip (over a file input, say) is a window of the launcher's too, with
+        # the application's name for its title, as a main window has.
+        return [w for w in found if "_NET_WM_WINDOW_TYPE_TOOLTIP"
+                not in self.desktop.property(w, "_NET_WM_WINDOW_TYPE")]
+
     def windows(self):
         """The launcher's visible main windows, by their fixed title."""
-        return self.desktop.search("--all", "--onlyvisible", "--pid", str(self.process.pid),
-                                   "--name", f"^{TITLE}$")
+        return self._no_tooltips(self.desktop.search(
+            "--all", "--onlyvisible", "--pid", str(self.process.pid), "--name", f"^{TITLE}$"))
 
     def all_windows(self):
         """Every visible window of the launcher: main windows and dialogs."""
-        return self.desktop.search("--all", "--onlyvisible", "--pid", str(self.process.pid))
+        return self._no_tooltips(self.desktop.search("--all", "--onlyvisible", "--pid",
+                                                     str(self.process.pid)))
 
     def wait_windows(self, count, limit=STEP_LIMIT):
         """The main windows, once there are exactly `count` of them."""
@@ -295,10 +324,14 @@ class Desktop:
         self.display = ":" + number.decode().strip()
 
     def _start_bus(self):
+        # With this desktop's environment, so that the services the bus starts keep to it:
+        # the accessibility bus, which the web processes ask for, has its socket in this
+        # desktop's runtime folder, not in one folder that every test desktop shares.
         self.bus = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
              "--address=unix:path=" + os.path.join(self.runtime_dir, "bus")],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+            env=self.environment(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            start_new_session=True)
         line = wait_for("the D-Bus session", lambda: self.bus.stdout.readline(), STEP_LIMIT)
         self.bus_address = line.decode().strip()
 
@@ -390,6 +423,15 @@ class Desktop:
             raise Failure(f"the launcher ended early with status {launcher.process.returncode}: "
                           + self.log(launcher, "stderr")[-2000:])
         return False
+
+    def check_quiet(self):
+        """Fails when any launcher of this desktop printed a GLib warning or critical."""
+        for launcher in self.launchers:
+            complaints = glib_complaints(self.log(launcher, "stderr"))
+            if complaints:
+                raise Failure(f"launcher {launcher.process.pid} reported "
+                              f"{len(complaints)} GLib warning(s) or critical(s), the first: "
+                              + "\n".join(complaints[:5]))
 
     def log(self, launcher, name):
         with open(os.path.join(launcher.log_dir, name), encoding="utf-8",

@@ -5,6 +5,7 @@
 Each case gets a desktop of its own (desktop.py): Xvfb, a D-Bus session and temporary
 folders; it fails with a message naming what did not happen in time."""
 
+import contextlib
 import os
 import shutil
 import signal
@@ -337,20 +338,230 @@ def case_file_input(desktop):
     check(files["names"] == ["upload.txt"], "the page got " + repr(files["names"]))
 
 
-# --- a web process that dies is replaced and its page loaded again
+# --- a web process that dies is replaced and its page loaded again, and the window goes
+# on working whatever comes next
+
+class LivePages:
+    """The live test pages of one launcher, each known by its id: whether a page still runs
+    its script (timers and requests) and still goes to a new page when told to."""
+
+    def __init__(self, launcher):
+        self.launcher = launcher
+        self.orders = 0
+
+    def order(self, page, do, arg=""):
+        self.orders += 1
+        self.launcher.post(f"/gui/order?id={page}&do={do}&arg=" + urllib.parse.quote(arg, safe=""))
+
+    def check_alive(self, page, step):
+        """The page answers, goes to a new page, and that page answers too."""
+        launcher = self.launcher
+        after = launcher.last_seq()
+        self.order(page, "ping", str(self.orders))
+        launcher.wait_report(f"page {page} to answer {step}",
+                             lambda r: r["event"] == "pong" and r["id"] == page, after)
+        target = f"/gui/page/live?id={page}&n={self.orders}"
+        self.order(page, "go", target)
+        launcher.wait_report(f"page {page} to load a new page {step}",
+                             lambda r: r["event"] == "load" and r["href"].endswith(target), after)
+        after = launcher.last_seq()
+        self.order(page, "ping", str(self.orders))
+        launcher.wait_report(f"page {page}'s new page to answer {step}",
+                             lambda r: r["event"] == "pong" and r["id"] == page, after)
+
+    def check_all(self, pages, step):
+        for page in pages:
+            self.check_alive(page, step)
+
+
+def web_processes(launcher):
+    return set(_descendants_named(launcher.process.pid, "WebKitWebProces"))
+
+
+def kill_web_processes(launcher, pages, pids=None):
+    """Kills the web processes (all of them unless `pids` names some) and waits until the
+    live pages `pages` have loaded again."""
+    after = launcher.last_seq()
+    pids = web_processes(launcher) if pids is None else pids
+    check(pids, "no web process found under the launcher")
+    for pid in pids:
+        with contextlib.suppress(ProcessLookupError):  # one that was ending anyway
+            os.kill(pid, signal.SIGKILL)
+    for page in pages:
+        launcher.wait_report(f"page {page} to load again after its web process was killed",
+                             lambda r: r["event"] == "load" and r["page"] == "live"
+                             and f"id={page}" in r["href"], after)
+    check(launcher.process.poll() is None, "the launcher ended with its web processes")
+
+
+def cancel_file_chooser(launcher, desktop, window):
+    desktop.click_centre(window)  # the live page's file input fills it
+    chooser = launcher.wait_dialog()
+    desktop.wait_drawn(chooser, "the file chooser to fill itself in")
+    desktop.focus(chooser)
+    desktop.key("Escape")
+    launcher.wait_no_dialog()
+
+
+
 
 def case_web_process_crash(desktop):
-    launcher = desktop.start()
+    """Both windows' web processes killed, then a file chooser cancelled and a window
+    opened and closed: every page goes on running. Then the crashed windows meet the
+    rest: closing one, the About panel, a print dialog and a second crash."""
+    launcher = desktop.start(first_page="/gui/page/live?id=one")
+    pages = LivePages(launcher)
+    one = launcher.windows()[0]
+    two, _ = open_window_on(launcher, desktop, "/gui/page/live?id=two", one)
+    pages.check_all(["one", "two"], "with two windows")
+
+    kill_web_processes(launcher, ["one", "two"])
+    pages.check_all(["one", "two"], "after both web processes were killed")
+
+    cancel_file_chooser(launcher, desktop, one)
+    pages.check_all(["one", "two"], "after the file chooser was cancelled")
+
+    three, _ = open_window_on(launcher, desktop, "/gui/page/live?id=three", one)
+    pages.check_all(["one", "two", "three"], "with a third window")
+    desktop.key("ctrl+w", window=three)
+    launcher.wait_windows(2)
+    pages.check_all(["one", "two"], "after the third window was closed")
+
+    # The reloaded window itself closed: the other goes on.
+    desktop.key("ctrl+w", window=two)
+    launcher.wait_windows(1)
+    pages.check_alive("one", "after the other crashed window was closed")
+
+    # The About panel over the crashed window: F10 opens the application menu, whose first
+    # item is About.
+    desktop.key("F10", window=one)
+    desktop.key("Down", "Return")
+    about = launcher.wait_dialog()
+    desktop.wait_drawn(about, "the About panel to be drawn")
+    desktop.focus(about)
+    desktop.key("Escape")
+    launcher.wait_no_dialog()
+    pages.check_alive("one", "after the About panel")
+
+    pages.order("one", "print")
+    dialog = launcher.wait_dialog()
+    desktop.wait_drawn(dialog, "the print dialog to list its printers")
+    desktop.focus(dialog)
+    desktop.key("Escape")
+    launcher.wait_no_dialog()
+    pages.check_alive("one", "after the print dialog")
+
+    # A second crash of the same window, and the same steps once more.
+    kill_web_processes(launcher, ["one"])
+    pages.check_alive("one", "after its second crash")
+    cancel_file_chooser(launcher, desktop, one)
+    pages.check_alive("one", "after the file chooser, second crash")
+    four, _ = open_window_on(launcher, desktop, "/gui/page/live?id=four", one)
+    desktop.key("ctrl+w", window=four)
+    launcher.wait_windows(1)
+    pages.check_alive("one", "after a window was opened and closed, second crash")
+
+
+# --- every closed window lets go of what it held
+
+def _tcp_socket_inodes():
+    inodes = set()
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        with open(table) as listed:
+            for line in listed.readlines()[1:]:
+                inodes.add(line.split()[9])
+    return inodes
+
+
+def _window_descriptors(pid):
+    """The launcher's open descriptors less its TCP sockets, the front gate's connections
+    (as many as the pages' traffic keeps open at the moment), and the files of /proc and
+    /sys that WebKit's memory monitor opens once, a while after the first web view."""
+    tcp = _tcp_socket_inodes()
+    count = 0
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except FileNotFoundError:
+            continue
+        tcp_socket = target.startswith("socket:[") and target[8:-1] in tcp
+        if not tcp_socket and not target.startswith(("/proc/", "/sys/")):
+            count += 1
+    return count
+
+
+def _anonymous_memory_kib(pid):
+    # The heap and WebKit's own allocator are anonymous memory; mapped files (libraries,
+    # fonts) come and go with the page cache and say nothing of what the process holds.
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("RssAnon:"):
+                return int(line.split()[1])
+    raise Failure("no RssAnon in /proc/PID/status")
+
+
+MANY_WINDOWS = 50
+# Room for the allocator's own rounding and the gate's buffers; a leaked window with its
+# web view costs far more than a tenth of this.
+MEMORY_MARGIN_KIB = 1024
+
+
+def case_many_windows(desktop):
+    """Fifty windows opened and closed, the web process of every fifth killed first: the
+    launcher's descriptors and web processes come back to where they were, its memory
+    does not grow with the windows closed, and the window left still works."""
+    launcher = desktop.start(first_page="/gui/page/live?id=home")
     home = launcher.windows()[0]
-    window, _ = open_window_on(launcher, desktop, "/gui/page/plain", home)
-    web_processes = _descendants_named(launcher.process.pid, "WebKitWebProces")
-    check(web_processes, "no web process found under the launcher")
-    after = launcher.last_seq()
-    for pid in web_processes:
-        os.kill(pid, signal.SIGKILL)
-    launcher.wait_report("the page to load again after its web process was killed",
-                         lambda r: r["event"] == "load" and r["page"] == "plain", after)
-    check(launcher.process.poll() is None, "the launcher ended with its web process")
+    pages = LivePages(launcher)
+    launcher.set_start("/gui/page/plain")
+    pid = launcher.process.pid
+
+    def open_and_close(kill):
+        # open_window_on, less what a window that is alone with the first needs not
+        before, after = web_processes(launcher), launcher.last_seq()
+        desktop.key("ctrl+n", window=home)
+        launcher.wait_report("the new window's page",
+                             lambda r: r["event"] == "load" and r["page"] == "plain", after)
+        window = next(w for w in launcher.wait_windows(2) if w != home)
+        if kill:
+            after = launcher.last_seq()
+            for each in web_processes(launcher) - before:
+                with contextlib.suppress(ProcessLookupError):  # one that was ending anyway
+                    os.kill(each, signal.SIGKILL)
+            launcher.wait_report("the page to load again after its web process was killed",
+                                 lambda r: r["event"] == "load" and r["page"] == "plain", after)
+        desktop.key("ctrl+w", window=window)
+        launcher.wait_windows(1)
+
+    def settled():
+        # The closed window's web process ends once WebKit has let go of the view.
+        wait_for("the closed windows' web processes to end",
+                 lambda: len(web_processes(launcher)) == processes)
+        pages.check_alive("home", f"after {closed} windows were closed")
+
+    # One window first, so what any first window sets up for good is in the baseline.
+    processes, closed = len(web_processes(launcher)), 0
+    open_and_close(kill=True)
+    settled()
+    descriptors = _window_descriptors(pid)
+    used = [_anonymous_memory_kib(pid)]
+    for closed in range(1, MANY_WINDOWS + 1):
+        open_and_close(kill=closed % 5 == 0)
+        if closed % 10 == 0:
+            settled()
+            # The ends of a web process's connections close a moment after it has ended.
+            try:
+                wait_for("the descriptors", lambda: _window_descriptors(pid) <= descriptors, 5)
+            except Failure:
+                raise Failure(f"after {closed} windows the launcher holds "
+                              f"{_window_descriptors(pid)} descriptors, not {descriptors} as "
+                              "before them") from None
+            used.append(_anonymous_memory_kib(pid))
+    first, last = used[1] - used[0], used[-1] - used[-2]
+    check(last <= max(first, 0) + MEMORY_MARGIN_KIB and last <= MEMORY_MARGIN_KIB,
+          f"the last ten windows cost {last} KiB of memory, the first ten {first} KiB "
+          f"(after each ten: {used})")
+    print(f"memory after each ten windows (KiB): {used}")
 
 
 def _descendants_named(root, name):
@@ -641,6 +852,7 @@ CASES = {
     "download": case_download,
     "file_input": case_file_input,
     "web_process_crash": case_web_process_crash,
+    "many_windows": case_many_windows,
     "startup_alert": case_startup_alert,
     "backend_lost": case_backend_lost,
     "no_display": case_no_display,
@@ -668,6 +880,7 @@ def main():
                  screen=SCREENS.get(name, (SCREEN_WIDTH, SCREEN_HEIGHT))) as desktop:
         try:
             case(desktop)
+            desktop.check_quiet()
         except BaseException:
             for launcher in desktop.launchers:
                 for log in ("stdout", "stderr"):

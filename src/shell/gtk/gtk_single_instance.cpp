@@ -28,15 +28,13 @@ class GtkRunningApplication final : public RunningApplication {
     int processIdentifier() const override { return pid_; }
 
     void activateAllWindows() override {
-        // A launcher never becomes the primary copy itself; it sends the activation, with
-        // the start-up notification that lets the other copy's windows take the focus.
+        // A launcher never becomes the primary copy itself: run, it registers, sends the
+        // activation (with the start-up notification that lets the other copy's windows
+        // take the focus), waits until the message has left and lets go of the bus again.
+        // Registered by hand and only dropped, it would leave its registration behind.
         g_autoptr(GtkApplication) launcher =
             gtk_application_new(identifier_.c_str(), G_APPLICATION_IS_LAUNCHER);
-        if (g_application_register(G_APPLICATION(launcher), nullptr, nullptr)) {
-            g_application_activate(G_APPLICATION(launcher));
-            if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(launcher)))
-                g_dbus_connection_flush_sync(bus, nullptr, nullptr);
-        }
+        g_application_run(G_APPLICATION(launcher), 0, nullptr);
     }
 
   private:

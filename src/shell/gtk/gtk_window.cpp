@@ -50,17 +50,6 @@ Point centredOrigin(const GdkRectangle& area, Size size) {
                  std::floor(area.y + (area.height - size.height) / 2)};
 }
 
-void destroyLater(GtkWidget* window) {
-    // Not inside the handler of the window's own event that let go of it.
-    g_idle_add(
-        [](gpointer widget) -> gboolean {
-            gtk_widget_destroy(GTK_WIDGET(widget));
-            g_object_unref(widget);
-            return G_SOURCE_REMOVE;
-        },
-        window);
-}
-
 } // namespace
 
 // --- A GTK window of someone else's
@@ -160,8 +149,13 @@ GtkShellWindow::GtkShellWindow(GtkToolkit& toolkit, const WindowSettings& window
 GtkShellWindow::~GtkShellWindow() {
     saveFrameNow();
     g_signal_handlers_disconnect_by_data(window_, this);
+    // The web view goes with the window, now: WebKit closes its page while the view is
+    // still answered by the shell. Left to a later moment, the page of a closed window
+    // would meet WebKit's own dialogs and policies in the meantime. GTK holds the window
+    // through the emission of a signal, so this may run in the window's own delete-event.
+    gtk_widget_destroy(window_);
+    g_object_unref(window_);
     webView_.reset();
-    destroyLater(window_);
     g_object_unref(group_);
 }
 

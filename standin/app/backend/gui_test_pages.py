@@ -9,6 +9,11 @@ those reports back. Served only with VYN_STANDIN_TEST=1.
     POST /gui/report           a JSON object from a page; kept in arrival order
     GET  /gui/reports          every report so far, as a JSON list
     GET  /gui/attachment?name=N  "VYN attachment N\\n" as an attachment named N
+    POST /gui/order?id=I&do=D[&arg=A]  an order for the live page I: "ping" (it reports
+                               {"event": "pong", "arg"}), "go" (it goes to the address A)
+                               or "print" (it calls print())
+    GET  /gui/order?id=I       the oldest order for I not yet taken, or {} (the live page's
+                               poll)
     GET  /gui/page/NAME        the pages below; each reports {"event": "load", "page",
                                "href", "top"} when it has loaded
         plain                  nothing more
@@ -23,6 +28,11 @@ those reports back. Served only with VYN_STANDIN_TEST=1.
                                anywhere follows
         fileinput              a click anywhere opens the file input (several files);
                                reports {"event": "files", "names"} when files are chosen
+        live?id=I              asks for its orders every 100 ms with fetch from a timer, so
+                               a pong shows that its script, timers and requests still run;
+                               holds the start page's event stream open, as the
+                               application's pages do; a click anywhere opens the file
+                               input, like fileinput
 """
 
 import json
@@ -32,6 +42,7 @@ import urllib.parse
 
 _lock = threading.Lock()
 _reports = []
+_orders = {}
 _start = {"path": ""}
 
 # A page's script; PAGE and QUERY are filled in as JSON. Every page reports its load.
@@ -77,6 +88,17 @@ the attachment</a>""",
 <a id="go" style="{fill};display:block;top:120px">Follow the link</a><script>
 document.getElementById('frame').src = QUERY.frame;
 document.getElementById('go').href = QUERY.target;</script>""",
+    "live": """<input id="files" type="file" multiple style="{fill}"><script>
+new EventSource('/events/clock');
+setInterval(function () {
+  fetch('/gui/order?id=' + encodeURIComponent(QUERY.id), {cache: 'no-store'})
+    .then(function (answer) { return answer.json(); })
+    .then(function (order) {
+      if (order.do === 'ping') report({event: 'pong', id: QUERY.id, arg: order.arg});
+      else if (order.do === 'go') location.assign(order.arg);
+      else if (order.do === 'print') window.print();
+    });
+}, 100);</script>""",
     "fileinput": """<input id="files" type="file" multiple style="{fill}"><script>
 document.getElementById('files').onchange = function () {
   var names = [];
@@ -138,6 +160,23 @@ def _set_start(ex):
     ex.reply_json(200, {"start": path})
 
 
+def _order(ex):
+    page = ex.query_value("id", "")
+    if ex.command == "POST":
+        order = {"do": ex.query_value("do", ""), "arg": ex.query_value("arg", "")}
+        if order["do"] not in ("ping", "go", "print"):
+            ex.reply_json(400, {"error": "an order is ping, go or print"})
+            return
+        with _lock:
+            _orders.setdefault(page, []).append(order)
+        ex.reply_json(200, order)
+        return
+    with _lock:
+        waiting = _orders.get(page, [])
+        order = waiting.pop(0) if waiting else {}
+    ex.reply_json(200, order, headers=[("Cache-Control", "no-store")])
+
+
 def _attachment(ex):
     name = ex.query_value("name", "attachment.txt")
     quoted = urllib.parse.quote(name, safe="")
@@ -167,4 +206,5 @@ def register(routes, cfg):
     routes.add("/gui/report", _report, methods=("POST",))
     routes.add("/gui/reports", _reports_list)
     routes.add("/gui/attachment", _attachment)
+    routes.add("/gui/order", _order, methods=("GET", "POST"))
     routes.add_prefix("/gui/page/", _page, methods=("GET", "HEAD"))
