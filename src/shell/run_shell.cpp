@@ -44,7 +44,9 @@ void activateExistingCopy(Toolkit& toolkit) {
     const int self = toolkit.processIdentifier();
     for (const auto& copy : toolkit.runningApplications(*identifier)) {
         if (copy->processIdentifier() != self) {
-            copy->activateAllWindows();
+            // Activation alone would bring forward a copy whose last window was closed with
+            // nothing to see; opened again, it shows a window, as from its Dock icon.
+            copy->reopen();
             return;
         }
     }

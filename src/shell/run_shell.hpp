@@ -23,8 +23,8 @@ void showStartupAlert(Toolkit& toolkit, std::string_view title, std::string_view
 // application.
 void failAndQuit(Toolkit& toolkit, std::string title, std::string message);
 
-// Brings the first other running copy of this application to the front with all its
-// windows. Nothing happens without a bundle identifier or another copy.
+// Opens the first other running copy of this application again: it comes to the front with
+// all its windows and shows one. Nothing happens without a bundle identifier or another copy.
 void activateExistingCopy(Toolkit& toolkit);
 
 } // namespace vyn::shell

@@ -80,8 +80,10 @@ class RunningApplication {
   public:
     virtual ~RunningApplication() = default;
     virtual int processIdentifier() const = 0;
-    // Brings it to the front with all of its windows; it is told nothing else.
-    virtual void activateAllWindows() = 0;
+    // Has it act as when the user opens it again: it comes to the front with all of its
+    // windows and, when none of them shows, restores or opens one. It is told nothing else
+    // (no address, no document).
+    virtual void reopen() = 0;
 };
 
 // A message that a page posted to the script message handler "vyn".
@@ -149,8 +151,9 @@ class Toolkit {
     // An alert that blocks the application until it ends, for when no event loop runs
     // yet (a failed start).
     virtual AlertOutcome runModalAlert(const AlertSpec& alert) = 0;
-    // An alert that blocks every window of the application until it ends; returns at once,
-    // so that quitting meanwhile is not held up.
+    // An alert that blocks every window of the application until it ends. Returns at once:
+    // it never runs a loop inside the caller (a web engine's delegate call), and on GTK
+    // quitting is not held up by it either.
     virtual void beginModalAlert(const AlertSpec& alert,
                                  std::function<void(AlertOutcome)> done) = 0;
     // An alert that blocks only `parent` (a sheet on macOS); returns at once.
@@ -158,7 +161,8 @@ class Toolkit {
                                  std::function<void(AlertOutcome)> done) = 0;
     virtual void beginOpenPanelSheet(const OpenPanelSpec& panel, Window& parent,
                                      std::function<void(ChosenFiles)> done) = 0;
-    // A save panel of its own that blocks every window of the application; returns at once.
+    // A save panel of its own that blocks every window of the application; returns at once,
+    // as beginModalAlert does.
     virtual void beginModalSavePanel(const SavePanelSpec& panel,
                                      std::function<void(ChosenDestination)> done) = 0;
     virtual void beginSavePanelSheet(const SavePanelSpec& panel, Window& parent,

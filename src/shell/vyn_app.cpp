@@ -1,5 +1,6 @@
 #include "shell/vyn_app.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace vyn::shell {
@@ -18,15 +19,22 @@ void VYNApp::applicationDidFinishLaunching() {
 }
 
 bool VYNApp::applicationShouldHandleReopen(bool hasVisibleWindows) {
-    if (hasVisibleWindows) return true;
+    // AppKit counts a miniaturised window as visible here: only a window that is not
+    // miniaturised shows something.
+    const bool shows = hasVisibleWindows &&
+                       std::any_of(windows_.begin(), windows_.end(),
+                                   [](const auto& window) { return !window->isMiniaturized(); });
+    if (shows) return true;
+    // Handled here, so the toolkit adds nothing of its own: which miniaturised window AppKit
+    // would restore is not documented.
     for (const auto& window : windows_) {
         if (window->isMiniaturized()) {
             window->deminiaturize();
-            return true;
+            return false;
         }
     }
     openWindow(startURL_);
-    return true;
+    return false;
 }
 
 void VYNApp::applicationWillTerminate() {

@@ -41,8 +41,10 @@ class VYNApp {
     void applicationDidFinishLaunching();
     // Closing the last window leaves the application, and the back-end, running.
     bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
-    // The user opened the application again while it runs: restores the first miniaturised
-    // window, or opens a window on the start address when no window is visible.
+    // The user opened the application again while it runs: when no window shows (a
+    // miniaturised one does not, whatever `hasVisibleWindows` says), restores the first
+    // miniaturised window, or opens one on the start address when there is none. Answers
+    // whether the toolkit should go on with its own handling: only when a window shows.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
     void applicationWillTerminate();
 

@@ -49,6 +49,7 @@ TEST(ShellBridge, TheStartUpAlertIsCriticalWithOneOKInFrontAndBuildsNoMenu) {
                                                "VYN Invoice",
                                                "The back-end did not start.",
                                                {"OK"},
+                                               std::nullopt,
                                                std::nullopt}));
 }
 
@@ -64,7 +65,7 @@ TEST(ShellBridge, AFailureReportedFromAnotherThreadIsShownOnTheMainThreadThenQui
     EXPECT_EQ(toolkit.alerts.at(0).informativeText, "Details are in server.log");
 }
 
-TEST(ShellBridge, ActivatingTheRunningCopyReachesOnlyTheFirstOtherProcess) {
+TEST(ShellBridge, ASecondStartOpensOnlyTheFirstOtherCopyAgain) {
     struct Case {
         const char* what;
         std::optional<std::string> identifier;
@@ -80,11 +81,11 @@ TEST(ShellBridge, ActivatingTheRunningCopyReachesOnlyTheFirstOtherProcess) {
         {"several others",
          "com.vynsoft.invoice",
          {100, 205, 310},
-         {"runningApplications com.vynsoft.invoice", "activateAllWindows 205"}},
+         {"runningApplications com.vynsoft.invoice", "reopen 205"}},
         {"this process listed last",
          "com.vynsoft.invoice",
          {310, 100},
-         {"runningApplications com.vynsoft.invoice", "activateAllWindows 310"}},
+         {"runningApplications com.vynsoft.invoice", "reopen 310"}},
     };
     for (const Case& c : cases) {
         RecordingToolkit toolkit;
@@ -92,6 +93,38 @@ TEST(ShellBridge, ActivatingTheRunningCopyReachesOnlyTheFirstOtherProcess) {
         toolkit.runningPids = c.running;
         activateExistingCopy(toolkit);
         EXPECT_EQ(toolkit.log, c.expected) << c.what;
+    }
+}
+
+TEST(ShellBridge, ASecondStartLeavesTheRunningCopyShowingAWindow) {
+    struct Case {
+        const char* what;
+        int windows;
+        bool miniaturised;
+        Log running; // what the running copy does
+    } cases[] = {
+        {"its last window was closed: it opens one on the start page",
+         0,
+         false,
+         {"makeWindow w1", "setFrameAutosaveName w1 VYNInvoiceMain",
+          "setFrameUsingName w1 VYNInvoiceMain -> no", "center w1",
+          "load w1 http://127.0.0.1:47900/", "makeKeyAndOrderFront w1"}},
+        {"its windows are miniaturised: the first comes back", 2, true, {"deminiaturize w1"}},
+        {"a window shows: nothing more", 1, false, {}},
+    };
+    for (const Case& c : cases) {
+        RecordedShell running;
+        running.openWindows(c.windows);
+        for (int i = 0; i < c.windows; ++i)
+            running.toolkit.window(i)->miniaturized = c.miniaturised;
+        running.toolkit.log.clear();
+
+        RecordingToolkit second;
+        second.pid = 205;
+        second.runningPids = {running.toolkit.pid, second.pid};
+        second.copies[running.toolkit.pid] = &running.shell;
+        activateExistingCopy(second);
+        EXPECT_EQ(running.toolkit.log, c.running) << c.what;
     }
 }
 

@@ -74,6 +74,9 @@ void RecordingWindow::setFrameOrigin(Point origin) {
 void RecordingWindow::setFrameAutosaveName(const std::string& name) {
     toolkit_.log.push_back("setFrameAutosaveName " + id_ + " " + name);
     autosaveName_ = name;
+    // As AppKit does: a window given a name takes the frame saved under it at once.
+    const auto saved = toolkit_.savedFrames.find(name);
+    if (saved != toolkit_.savedFrames.end()) frame_ = saved->second;
 }
 
 bool RecordingWindow::setFrameUsingName(const std::string& name) {
@@ -120,8 +123,11 @@ class RecordingRunningApplication final : public RunningApplication {
     RecordingRunningApplication(RecordingToolkit& toolkit, int pid)
         : toolkit_(toolkit), pid_(pid) {}
     int processIdentifier() const override { return pid_; }
-    void activateAllWindows() override {
-        toolkit_.log.push_back("activateAllWindows " + std::to_string(pid_));
+    void reopen() override {
+        toolkit_.log.push_back("reopen " + std::to_string(pid_));
+        const auto copy = toolkit_.copies.find(pid_);
+        if (copy != toolkit_.copies.end())
+            copy->second->applicationShouldHandleReopen(!copy->second->windows().empty());
     }
 
   private:

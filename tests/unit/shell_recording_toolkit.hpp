@@ -102,6 +102,9 @@ class RecordingToolkit final : public Toolkit {
     std::optional<std::string> identifier = "com.vynsoft.invoice";
     int pid = 100;
     std::vector<int> runningPids; // in the system's order
+    // The shells of other copies that a reopen reaches, by process id. Each takes it as AppKit
+    // hands it on: its miniaturised windows count as visible.
+    std::map<int, VYNApp*> copies;
     std::optional<std::filesystem::path> downloads = std::filesystem::path("/home/ana/Downloads");
 
     // --- What the user does (an application-modal dialog is answered at once)

@@ -27,9 +27,10 @@ class GtkRunningApplication final : public RunningApplication {
 
     int processIdentifier() const override { return pid_; }
 
-    void activateAllWindows() override {
+    void reopen() override {
         // A launcher never becomes the primary copy itself; it sends the activation, with
-        // the start-up notification that lets the other copy's windows take the focus.
+        // the start-up notification that lets the other copy's windows take the focus. The
+        // other copy takes an activation while it runs as its reopen (gtk_application.cpp).
         g_autoptr(GtkApplication) launcher =
             gtk_application_new(identifier_.c_str(), G_APPLICATION_IS_LAUNCHER);
         if (g_application_register(G_APPLICATION(launcher), nullptr, nullptr)) {
