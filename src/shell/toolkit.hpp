@@ -106,7 +106,8 @@ class Toolkit {
     virtual void setDelegate(VYNApp& shell) = 0;
     virtual void setMainMenu(const MainMenu& menu) = 0;
     // Runs the event loop: finishes launching, calls applicationDidFinishLaunching, and
-    // returns only when the loop is stopped. When the application quits, the backend calls
+    // returns only when the loop is stopped. Work handed to the main thread before (timers,
+    // performOnMainThread) runs inside it. When the application quits, the backend calls
     // applicationWillTerminate before the process ends.
     virtual void run() = 0;
     // Brings the application to the front, even when the user works in another one.
@@ -119,6 +120,8 @@ class Toolkit {
     virtual void terminate() = 0;
     // The one call that may come from any thread: runs `work` on the main thread soon.
     virtual void performOnMainThread(std::function<void()> work) = 0;
+    // On the main thread: runs `work` there from inside the loop once `delay` has passed.
+    virtual void runAfter(std::chrono::milliseconds delay, std::function<void()> work) = 0;
 
     // --- Other running copies
     // The identifier under which the system knows this application; none when it has none
@@ -171,13 +174,11 @@ class Toolkit {
     // version, and these credits and copyright line.
     virtual void showAboutPanel(const AboutPanel& panel) = 0;
 
-    // --- Start-up feedback, before the event loop runs
+    // --- Start-up feedback, while the loop runs and the back-end starts
     // A small window saying that the application is starting, with its icon, until
     // closeStartingWindow or a first window of the shell's replaces it.
     virtual void showStartingWindow(const StartingWindow& window) = 0;
     virtual void closeStartingWindow() = 0;
-    // Lets `duration` pass while the toolkit keeps what it shows drawn and alive.
-    virtual void waitHandlingEvents(std::chrono::milliseconds duration) = 0;
 
     // --- The system
     // Hands the address to the application the system assigns to its scheme.

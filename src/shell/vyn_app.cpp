@@ -1,5 +1,8 @@
 #include "shell/vyn_app.hpp"
 
+#include "shell/localized.hpp"
+#include "shell/starting_window.hpp"
+
 #include <algorithm>
 #include <utility>
 
@@ -10,7 +13,37 @@ VYNApp::VYNApp(Toolkit& toolkit, std::string startURL, std::string appTitle,
     : toolkit_(toolkit), startURL_(std::move(startURL)), appTitle_(std::move(appTitle)),
       willQuit_(std::move(willQuit)) {}
 
+void VYNApp::awaitBackend() {
+    phase_ = Phase::awaitingBackend;
+    // A quick start shows nothing before its first window.
+    toolkit_.runAfter(kStartingWindowDelay, [this] {
+        if (phase_ == Phase::awaitingBackend)
+            toolkit_.showStartingWindow(startingWindow(appTitle_, interfaceLanguage()));
+    });
+}
+
+void VYNApp::backendReady() {
+    if (phase_ != Phase::awaitingBackend) return;
+    phase_ = Phase::running;
+    if (launched_) openFirstWindow();
+}
+
+void VYNApp::failAndQuit(const std::string& title, const std::string& message) {
+    phase_ = Phase::failing;
+    toolkit_.closeStartingWindow();
+    toolkit_.activate();
+    // Returns at once: the loop goes on (a Quit meanwhile ends it as usual) until the user
+    // has dismissed the alert.
+    toolkit_.beginModalAlert(startupFailureAlert(title, message),
+                             [this](const AlertOutcome&) { toolkit_.terminate(); });
+}
+
 void VYNApp::applicationDidFinishLaunching() {
+    launched_ = true;
+    if (phase_ == Phase::running) openFirstWindow();
+}
+
+void VYNApp::openFirstWindow() {
     openWindow(startURL_);
     // The first window takes the starting window's place, if one was showing.
     toolkit_.closeStartingWindow();
@@ -19,6 +52,9 @@ void VYNApp::applicationDidFinishLaunching() {
 }
 
 bool VYNApp::applicationShouldHandleReopen(bool hasVisibleWindows) {
+    // While the back-end starts, the first window is on its way; once it has failed, the
+    // alert is all there is to show.
+    if (phase_ != Phase::running) return true;
     // AppKit counts a miniaturised window as visible here: only a window that is not
     // miniaturised shows something.
     const bool shows = hasVisibleWindows &&
@@ -46,6 +82,7 @@ void VYNApp::applicationWillTerminate() {
 }
 
 void VYNApp::newWindow() {
+    if (phase_ != Phase::running) return; // as for a reopen
     openWindow(startURL_);
 }
 

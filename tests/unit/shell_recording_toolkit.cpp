@@ -250,10 +250,6 @@ void RecordingToolkit::showStartingWindow(const StartingWindow& window) {
     startingWindows.push_back(window);
 }
 
-void RecordingToolkit::waitHandlingEvents(std::chrono::milliseconds duration) {
-    log.push_back("waitHandlingEvents " + std::to_string(duration.count()) + "ms");
-}
-
 void RecordingToolkit::showAboutPanel(const AboutPanel& panel) {
     log.push_back("showAboutPanel");
     aboutPanels.push_back(panel);
