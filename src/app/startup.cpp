@@ -86,8 +86,7 @@ bool becomeTheRunningCopy(std::optional<InstanceLock>& lock) {
 
 // Lets a waiting second start try on its own, then tells the user: before the shell's
 // loop or headless, as it always does; inside the loop, and the application ends.
-void failStart(std::optional<InstanceLock>& lock, const std::string& text,
-               bool inShell = false) {
+void failStart(std::optional<InstanceLock>& lock, const std::string& text, bool inShell = false) {
     if (lock) lock->release();
     if (inShell)
         showErrorAndQuit(text);
@@ -140,9 +139,9 @@ bool finishStart(Starting& starting, const BackendStart& start) {
         failStart(starting.lock, starting.seeServerLog, starting.inShell);
         return false;
     }
-    starting.server.emplace(std::move(starting.listener), frontGate(starting.backendBaseURL),
-                            http::ServerOptions{.headerTimeout = kHeaderReadLimit,
-                                                .loops = starting.io.executors()});
+    starting.server.emplace(
+        std::move(starting.listener), frontGate(starting.backendBaseURL),
+        http::ServerOptions{.headerTimeout = kHeaderReadLimit, .loops = starting.io.executors()});
     starting.server->start();
     logLine("app started on " + starting.publicBaseURL);
     return true;

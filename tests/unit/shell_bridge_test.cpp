@@ -1,6 +1,6 @@
 #include "shell/console/console_toolkit.hpp"
-#include "shell/run_shell.hpp"
 #include "shell/main_thread_queue.hpp"
+#include "shell/run_shell.hpp"
 #include "shell/starting_window.hpp"
 
 #include "shell_recording_toolkit.hpp"
@@ -93,8 +93,7 @@ TEST(ShellStartup, TheFirstWindowWaitsForTheBackEndAndTheStartingWindowOnlyForAS
          {"closeStartingWindow", "activate", "beginModalAlert", "terminate"}},
         {"failed while slow: the alert in place of the starting window",
          {"launched", "1s", "failed"},
-         {"showStartingWindow", "closeStartingWindow", "activate", "beginModalAlert",
-          "terminate"}},
+         {"showStartingWindow", "closeStartingWindow", "activate", "beginModalAlert", "terminate"}},
     };
     for (const Case& c : cases) {
         RecordedShell app;

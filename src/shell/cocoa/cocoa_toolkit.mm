@@ -91,9 +91,8 @@ void CocoaToolkit::performOnMainThread(std::function<void()> work) {
 
 void CocoaToolkit::runAfter(std::chrono::milliseconds delay, std::function<void()> work) {
     // The main queue runs once the application's loop does, after launching has finished.
-    dispatch_after(dispatch_time(DISPATCH_TIME_NOW,
-                                 static_cast<int64_t>(delay.count()) *
-                                     static_cast<int64_t>(NSEC_PER_MSEC)),
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(delay.count()) *
+                                                        static_cast<int64_t>(NSEC_PER_MSEC)),
                    dispatch_get_main_queue(), ^{
                      work();
                    });
