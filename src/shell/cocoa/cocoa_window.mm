@@ -4,6 +4,7 @@
 
 #import "shell/cocoa/cocoa_toolkit.h"
 #import "shell/cocoa/cocoa_values.h"
+#import "shell/cocoa/cocoa_vyn_app_internal.h"
 
 #include "shell/window_settings.hpp"
 
@@ -162,6 +163,10 @@ void CocoaWindow::deminiaturize() {
 
 void CocoaWindow::makeKeyAndOrderFront() {
     [window_ makeKeyAndOrderFront:nil];
+    // The shell has listed the window by now: the shell object's `windows` follows, however
+    // the window came (the first one opens from the launcher's call, not from AppKit's).
+    id delegate = [window_ delegate];
+    if ([delegate isKindOfClass:[VYNApp class]]) [(VYNApp*)delegate mirrorWindows];
 }
 
 } // namespace vyn::cocoa

@@ -78,14 +78,6 @@ extern const NSAboutPanelOptionKey NSAboutPanelOptionCredits;
 }
 #endif
 
-// --- Events
-
-typedef unsigned long long NSEventMask;
-static const NSEventMask NSEventMaskAny = ~0ULL;
-
-@interface NSEvent : NSObject
-@end
-
 @interface NSImage : NSObject
 @end
 
@@ -108,11 +100,6 @@ typedef enum NSProgressIndicatorStyle : NSUInteger {
 @interface NSApplication : NSResponder
 @property(class, readonly, strong) __kindof NSApplication* sharedApplication;
 @property(strong) NSImage* applicationIconImage;
-- (NSEvent*)nextEventMatchingMask:(NSEventMask)mask
-                        untilDate:(NSDate*)expiration
-                           inMode:(NSRunLoopMode)mode
-                          dequeue:(BOOL)deqFlag;
-- (void)sendEvent:(NSEvent*)event;
 - (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)activationPolicy;
 @property(weak) id<NSApplicationDelegate> delegate;
 @property(strong) NSMenu* mainMenu;

@@ -245,21 +245,6 @@ enum : NSUInteger {
 - (BOOL)removeItemAtURL:(NSURL*)URL error:(NSError**)error;
 @end
 
-typedef double NSTimeInterval;
-
-@interface NSDate : NSObject
-+ (instancetype)dateWithTimeIntervalSinceNow:(NSTimeInterval)secs;
-@end
-
-typedef NSString* NSRunLoopMode;
-#ifdef __cplusplus
-extern "C" {
-#endif
-extern const NSRunLoopMode NSDefaultRunLoopMode;
-#ifdef __cplusplus
-}
-#endif
-
 @interface NSRunLoop : NSObject
 @property(class, readonly, strong) NSRunLoop* mainRunLoop;
 - (void)performBlock:(void (^)(void))block;
