@@ -111,7 +111,9 @@ class FirstStart {
     BackendStart start_;
 };
 
-// The start-up from the back-end's start on; the main thread's alone.
+// The start-up from the back-end's start on. One thread at a time touches it: the main
+// thread; or, with the console shell (no display), the loop thread that hands the first
+// start over while the main thread waits parked in runUI.
 struct Starting {
     std::optional<InstanceLock>& lock;
     tcp::acceptor listener;

@@ -29,11 +29,12 @@ void VYNApp::backendReady() {
 }
 
 void VYNApp::failAndQuit(const std::string& title, const std::string& message) {
+    if (phase_ == Phase::failing) return; // one alert says it
     phase_ = Phase::failing;
     toolkit_.closeStartingWindow();
     toolkit_.activate();
-    // Returns at once: the loop goes on (a Quit meanwhile ends it as usual) until the user
-    // has dismissed the alert.
+    // Returns at once: nothing waits inside this call, the loop goes on, and the
+    // application ends once the user has dismissed the alert.
     toolkit_.beginModalAlert(startupFailureAlert(title, message),
                              [this](const AlertOutcome&) { toolkit_.terminate(); });
 }
