@@ -6,9 +6,32 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <mutex>
+#include <utility>
 
 namespace vyn {
+namespace {
+
+std::mutex quitWorkLock;
+std::function<void()> quitWork;
+
+// Takes the work at quit, so that it runs once.
+std::function<void()> takeQuitWork() {
+    const std::lock_guard hold(quitWorkLock);
+    return std::exchange(quitWork, nullptr);
+}
+
+} // namespace
+
+QuitWork::QuitWork(std::function<void()> work) {
+    const std::lock_guard hold(quitWorkLock);
+    quitWork = std::move(work);
+}
+
+QuitWork::~QuitWork() {
+    const std::lock_guard hold(quitWorkLock);
+    quitWork = nullptr;
+}
 
 bool headlessMode() {
     const char* value = std::getenv("VYN_NOUI");
@@ -18,16 +41,6 @@ bool headlessMode() {
 void runUI(const std::string& startURL) {
     const std::string title = kAppTitle;
     vynRun(startURL.c_str(), title.c_str());
-}
-
-void waitWhileStarting(std::chrono::milliseconds waited, std::chrono::milliseconds pause) {
-    if (headlessMode()) {
-        std::this_thread::sleep_for(pause);
-        return;
-    }
-    const std::string title = kAppTitle;
-    vynStartupWait(title.c_str(), static_cast<unsigned>(waited.count()),
-                   static_cast<unsigned>(pause.count()));
 }
 
 void showError(const std::string& message) {
@@ -40,10 +53,22 @@ void showError(const std::string& message) {
     vynAlert(title.c_str(), message.c_str());
 }
 
+void showErrorAndQuit(const std::string& message) {
+    if (headlessMode()) {
+        showError(message);
+        return;
+    }
+    const std::string title = kAppTitle;
+    vynFailAndQuit(title.c_str(), message.c_str());
+}
+
 } // namespace vyn
 
-// The shell calls this as the application terminates, so the back-end never
-// outlives a normal quit.
+// The shell calls this as the application terminates, so the back-end never outlives a
+// normal quit. On macOS the process ends right after it returns, inside AppKit's Quit.
 extern "C" void vynWillQuit(void) {
     vyn::stopServerForGood();
+    if (const auto work = vyn::takeQuitWork()) work();
+    std::fflush(stdout);
+    std::fflush(stderr);
 }

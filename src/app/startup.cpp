@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -83,10 +84,77 @@ bool becomeTheRunningCopy(std::optional<InstanceLock>& lock) {
     }
 }
 
-// Lets a waiting second start try on its own, then tells the user.
-void failStart(std::optional<InstanceLock>& lock, const std::string& text) {
+// Lets a waiting second start try on its own, then tells the user: before the shell's
+// loop or headless, as it always does; inside the loop, and the application ends.
+void failStart(std::optional<InstanceLock>& lock, const std::string& text, bool inShell = false) {
     if (lock) lock->release();
-    showError(text);
+    if (inShell)
+        showErrorAndQuit(text);
+    else
+        showError(text);
+}
+
+// The back-end's first start as the loop thread decides it, kept for the main thread.
+class FirstStart {
+  public:
+    void set(BackendStart start) {
+        const std::lock_guard hold(lock_);
+        start_ = std::move(start);
+    }
+    BackendStart take() {
+        const std::lock_guard hold(lock_);
+        return std::move(start_);
+    }
+
+  private:
+    std::mutex lock_;
+    BackendStart start_;
+};
+
+// The start-up from the back-end's start on. One thread at a time touches it: the main
+// thread; or, with the console shell (no display), the loop thread that hands the first
+// start over while the main thread waits parked in runUI.
+struct Starting {
+    std::optional<InstanceLock>& lock;
+    tcp::acceptor listener;
+    http::IoThreads& io;
+    std::string backendBaseURL;
+    std::string publicBaseURL;
+    std::string seeServerLog; // the alert when the back-end is not ready in time
+    std::optional<http::Server> server;
+    // Shared with the supervisor's callback, which may outlive this.
+    std::shared_ptr<FirstStart> outcome = std::make_shared<FirstStart>();
+    bool inShell = false; // the shell's loop runs
+};
+
+// What the back-end's first start comes to. Ready: the front gate serves the public
+// listener (connections that came meanwhile wait in its queue) and the journal says so;
+// true. Otherwise the failure is journalled, the back-end stopped and the user told; false.
+bool finishStart(Starting& starting, const BackendStart& start) {
+    if (start.error) {
+        logLine("eroare pornire: " + *start.error);
+        failStart(starting.lock, *start.error, starting.inShell);
+        return false;
+    }
+    if (!start.ready) {
+        stopServer();
+        failStart(starting.lock, starting.seeServerLog, starting.inShell);
+        return false;
+    }
+    starting.server.emplace(
+        std::move(starting.listener), frontGate(starting.backendBaseURL),
+        http::ServerOptions{.headerTimeout = kHeaderReadLimit, .loops = starting.io.executors()});
+    starting.server->start();
+    logLine("app started on " + starting.publicBaseURL);
+    return true;
+}
+
+// On the main thread, inside the shell's loop (vynPerformOnMainThread), which runs only
+// while runStartup waits in runUI: `context` is its Starting.
+void finishStartInShell(void* context) {
+    auto& starting = *static_cast<Starting*>(context);
+    starting.inShell = true;
+    if (finishStart(starting, starting.outcome->take())) vynStartupReady();
 }
 
 void runStartup(int argc, char** argv) {
@@ -124,51 +192,48 @@ void runStartup(int argc, char** argv) {
     if (lock) lock->notePort(static_cast<int>(publicPort));
 
     const int privatePort = internalPort();
-    const std::string backendBaseURL = loopbackURL(privatePort);
     // Set once, from the loop, when a back-end that ended could not be brought back.
     // Headless, the main thread waits for it and reports; with windows, the shell
     // shows the alert on its own thread and quits.
     auto gaveUp = std::make_shared<std::promise<void>>();
     std::future<void> givenUp = gaveUp->get_future();
-    const std::string seeServerLog = message("no_start", userFile("server.log"));
+    Starting starting{.lock = lock,
+                      .listener = std::move(*listener),
+                      .io = io,
+                      .backendBaseURL = loopbackURL(privatePort),
+                      .publicBaseURL = loopbackURL(publicPort),
+                      .seeServerLog = message("no_start", userFile("server.log")),
+                      .server = {},
+                      .outcome = std::make_shared<FirstStart>(),
+                      .inShell = false};
     BackendSupervisor supervisor(
         io.context(), BackendSupervision{.privatePort = privatePort, .publicPort = publicPort},
-        [gaveUp, seeServerLog] {
+        [gaveUp, seeServerLog = starting.seeServerLog] {
             gaveUp->set_value();
             if (!headlessMode()) vynFailAndQuit(kAppTitle, seeServerLog.c_str());
         });
-    // From here the back-end is ours to stop, whichever way this function is left.
+    // From here the back-end is ours to stop, whichever way this function is left; and
+    // on macOS the shell ends the process inside its Quit, after vynWillQuit, so that is
+    // where the loops stop: no thread of theirs runs while the process ends.
     const BackendStopper stopper;
-    // With windows, the wait keeps a starting window drawn once it has lasted a while.
-    const BackendStart start = supervisor.startAndAwaitReady(
-        headlessMode() ? ReadyPause{} : ReadyPause{waitWhileStarting});
-    if (start.error) {
-        logLine("eroare pornire: " + *start.error);
-        failStart(lock, *start.error);
-        return;
-    }
-    if (!start.ready) {
-        stopServer();
-        failStart(lock, seeServerLog);
-        return;
-    }
-
-    http::Server server(
-        std::move(*listener), frontGate(backendBaseURL),
-        http::ServerOptions{.headerTimeout = kHeaderReadLimit, .loops = io.executors()});
-    server.start();
-    const std::string publicBaseURL = loopbackURL(publicPort);
-    logLine("app started on " + publicBaseURL);
+    const QuitWork stopServing([&io] { io.stop(); });
 
     if (!headlessMode()) {
-        runUI(publicBaseURL + "/");
+        // The shell's loop runs while the back-end starts; what its first start comes to
+        // is handled inside that loop, on this thread.
+        supervisor.start([outcome = starting.outcome, context = &starting](BackendStart start) {
+            outcome->set(std::move(start));
+            vynPerformOnMainThread(&finishStartInShell, context);
+        });
+        runUI(starting.publicBaseURL + "/");
         return;
     }
-    std::printf("VYN Invoice is running at %s\n", publicBaseURL.c_str());
+    if (!finishStart(starting, supervisor.startAndAwaitReady())) return;
+    std::printf("VYN Invoice is running at %s\n", starting.publicBaseURL.c_str());
     std::fflush(stdout);
     givenUp.wait(); // runs until it is ended from outside, or the back-end is lost
     stopServerForGood();
-    failStart(lock, seeServerLog);
+    failStart(lock, starting.seeServerLog);
 }
 
 } // namespace

@@ -7,8 +7,6 @@
 #include "http/client.hpp"
 #include "http/launch_headers.hpp"
 
-#include <thread>
-
 namespace vyn {
 namespace {
 
@@ -31,24 +29,6 @@ bool isApplicationAnswer(const boost::system::result<http::ClientResponse>& resp
 }
 
 } // namespace
-
-bool appReady(const std::string& backendBaseURL, std::chrono::steady_clock::duration limit,
-              const ReadyPause& pause) {
-    const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + limit;
-    const http::ClientRequest request = readinessRequest(backendBaseURL);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (isApplicationAnswer(http::fetch(request))) return true;
-        if (pause) {
-            pause(std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now() - start),
-                  kReadyPause);
-        } else {
-            std::this_thread::sleep_for(kReadyPause);
-        }
-    }
-    return false;
-}
 
 asio::awaitable<bool> answersAsApplication(std::string backendBaseURL) {
     co_return isApplicationAnswer(co_await http::asyncFetch(readinessRequest(backendBaseURL)));

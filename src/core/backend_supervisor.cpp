@@ -15,9 +15,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Strand = asio::strand<asio::io_context::executor_type>;
 
-// A wait spent in the caller's pause notices the outcome within one such step.
-constexpr std::chrono::milliseconds kPausingWaitStep{50};
-
 // One back-end process, from its start to its end. Touched only on the strand.
 struct Child {
     Child(const Strand& strand, pid_t p) : pid(p), exitWatch(strand) {}
@@ -140,9 +137,9 @@ void stopAndGiveUp(const std::shared_ptr<State>& state) {
 }
 
 asio::awaitable<void> supervise(std::shared_ptr<State> state,
-                                std::shared_ptr<std::promise<BackendStart>> first) {
+                                std::function<void(BackendStart)> firstStart) {
     const BackendStart start = co_await launch(state);
-    first->set_value(start);
+    firstStart(start);
     if (!start.ready) co_return; // the start-up sequence reports it
     for (;;) {
         const auto child = state->child;
@@ -180,17 +177,14 @@ BackendSupervisor::BackendSupervisor(asio::io_context& loop, BackendSupervision 
                                      std::function<void()> giveUp)
     : state_(std::make_shared<SupervisorState>(loop, std::move(settings), std::move(giveUp))) {}
 
-BackendStart BackendSupervisor::startAndAwaitReady(const ReadyPause& pause) {
+void BackendSupervisor::start(std::function<void(BackendStart)> firstStart) {
+    asio::co_spawn(state_->strand, supervise(state_, std::move(firstStart)), asio::detached);
+}
+
+BackendStart BackendSupervisor::startAndAwaitReady() {
     auto first = std::make_shared<std::promise<BackendStart>>();
     auto outcome = first->get_future();
-    const auto began = Clock::now();
-    asio::co_spawn(state_->strand, supervise(state_, first), asio::detached);
-    if (pause) {
-        while (outcome.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            pause(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began),
-                  kPausingWaitStep);
-        }
-    }
+    start([first](BackendStart start) { first->set_value(std::move(start)); });
     return outcome.get();
 }
 

@@ -38,12 +38,14 @@ class BackendSupervisor {
     BackendSupervisor(asio::io_context& loop, BackendSupervision settings,
                       std::function<void()> giveUp);
 
-    // Starts the back-end and blocks the calling thread, which must not be the loop's,
-    // until it answers as the application, ends (the wait ends at once) or the limit
-    // passes. From a ready start on, the back-end is supervised. With `pause`, the
-    // calling thread spends the wait in it, a short pause at a time (a starting
-    // window stays drawn that way).
-    BackendStart startAndAwaitReady(const ReadyPause& pause = {});
+    // Starts the back-end and returns at once. `firstStart` runs once, on the loop, when
+    // the start is decided: it answers as the application, it ends (decided at once), the
+    // limit passes, or it could not be started. From a ready start on, the back-end is
+    // supervised.
+    void start(std::function<void(BackendStart)> firstStart);
+    // The same, with the calling thread, which must not be the loop's, blocked until the
+    // start is decided.
+    BackendStart startAndAwaitReady();
 
   private:
     std::shared_ptr<SupervisorState> state_;

@@ -3,9 +3,7 @@
 // that tells whether an address already serves a running launcher.
 #include <sys/types.h>
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,10 +25,5 @@ std::optional<pid_t> runningServerPid();
 // Clears the record of a back-end that has ended by itself; false when `pid` is not
 // the recorded back-end any more (stopServer got there first).
 bool forgetEndedServer(pid_t pid);
-// How the readiness wait lets a pause pass; `waited` is the time since the wait began.
-using ReadyPause =
-    std::function<void(std::chrono::milliseconds waited, std::chrono::milliseconds pause)>;
-bool appReady(const std::string& backendBaseURL, std::chrono::steady_clock::duration limit,
-              const ReadyPause& pause = {});
 bool isOurServer(const std::string& baseURL);
 } // namespace vyn

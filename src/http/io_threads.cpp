@@ -37,12 +37,19 @@ IoThreads::IoThreads(unsigned loops) {
 }
 
 IoThreads::~IoThreads() {
+    stop();
+    // A stop from one of the loops' own threads left that thread to end by itself.
+    for (auto& thread : threads_)
+        if (thread.joinable()) thread.join();
+}
+
+void IoThreads::stop() {
     for (auto& loop : loops_) {
         loop.work->reset();
         loop.context->stop();
     }
     for (auto& thread : threads_)
-        thread.join();
+        if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) thread.join();
 }
 
 std::vector<asio::any_io_executor> IoThreads::executors() const {

@@ -17,6 +17,9 @@ class IoThreads {
     // cross-thread wake-ups than the second thread gains.)
     explicit IoThreads(unsigned loops = 1);
     ~IoThreads(); // stops the loops and joins
+    // Stops the loops and joins their threads, all but the calling one's, which ends once
+    // its handler returns. Again, it does nothing more.
+    void stop();
     IoThreads(const IoThreads&) = delete;
     IoThreads& operator=(const IoThreads&) = delete;
 

@@ -28,6 +28,9 @@ struct AlertSpec {
     // standard button.
     std::vector<std::string> buttons;
     std::optional<AlertTextField> textField;
+    // The button that the Escape key presses, whatever its title says in the interface
+    // language; none: Escape presses none of the buttons added.
+    std::optional<std::size_t> cancelButton;
     friend bool operator==(const AlertSpec&, const AlertSpec&) = default;
 };
 

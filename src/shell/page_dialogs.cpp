@@ -24,6 +24,9 @@ AlertSpec pageAlert(std::string_view appTitle, std::string_view message) {
 AlertSpec pageConfirm(std::string_view appTitle, std::string_view message, Language language) {
     AlertSpec spec = pageDialog(appTitle, message);
     spec.buttons.emplace_back(kCancel.in(language));
+    // Escape answers as the second button in either language, not only where it reads
+    // "Cancel".
+    spec.cancelButton = 1;
     return spec;
 }
 

@@ -2,6 +2,7 @@
 
 #include "shell/localized.hpp"
 #include "shell/main_menu.hpp"
+#include "shell/starting_window.hpp"
 
 namespace vyn::shell {
 
@@ -18,24 +19,10 @@ void runShell(Toolkit& toolkit, VYNApp& shell) {
 }
 
 void showStartupAlert(Toolkit& toolkit, std::string_view title, std::string_view message) {
-    AlertSpec alert;
-    alert.style = AlertStyle::critical;
-    alert.messageText = title;
-    alert.informativeText = message;
-    alert.buttons = {"OK"};
     // The alert takes the starting window's place.
     toolkit.closeStartingWindow();
     toolkit.activate();
-    toolkit.runModalAlert(alert);
-}
-
-void failAndQuit(Toolkit& toolkit, std::string title, std::string message) {
-    toolkit.performOnMainThread([&toolkit, title = std::move(title), message = std::move(message)] {
-        toolkit.runInAutoreleasePool([&] {
-            showStartupAlert(toolkit, title, message);
-            toolkit.terminate();
-        });
-    });
+    toolkit.runModalAlert(startupFailureAlert(title, message));
 }
 
 void activateExistingCopy(Toolkit& toolkit) {
@@ -44,7 +31,9 @@ void activateExistingCopy(Toolkit& toolkit) {
     const int self = toolkit.processIdentifier();
     for (const auto& copy : toolkit.runningApplications(*identifier)) {
         if (copy->processIdentifier() != self) {
-            copy->activateAllWindows();
+            // Activation alone would bring forward a copy whose last window was closed with
+            // nothing to see; opened again, it shows a window, as from its Dock icon.
+            copy->reopen();
             return;
         }
     }

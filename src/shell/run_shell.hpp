@@ -12,19 +12,17 @@ namespace vyn::shell {
 void vynBuildMainMenu(Toolkit& toolkit, std::string_view appTitle);
 
 // Makes `shell` the application's delegate, installs the menu bar and runs the event loop,
-// in which the first window opens. Returns when the loop stops.
+// in which the first window opens (once the back-end is ready, see VYNApp::awaitBackend).
+// Returns when the loop stops.
 void runShell(Toolkit& toolkit, VYNApp& shell);
 
-// A critical alert with the one button "OK", in front of every other application; returns
-// when the user has dismissed it. Builds no menu bar.
+// Before the loop runs (a start-up that failed before the back-end was started): a critical
+// alert with the one button "OK", in front of every other application; returns when the
+// user has dismissed it. Builds no menu bar.
 void showStartupAlert(Toolkit& toolkit, std::string_view title, std::string_view message);
 
-// From any thread: on the main thread, the alert of showStartupAlert, then the end of the
-// application.
-void failAndQuit(Toolkit& toolkit, std::string title, std::string message);
-
-// Brings the first other running copy of this application to the front with all its
-// windows. Nothing happens without a bundle identifier or another copy.
+// Opens the first other running copy of this application again: it comes to the front with
+// all its windows and shows one. Nothing happens without a bundle identifier or another copy.
 void activateExistingCopy(Toolkit& toolkit);
 
 } // namespace vyn::shell

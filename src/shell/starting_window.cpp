@@ -9,4 +9,13 @@ StartingWindow startingWindow(std::string_view appTitle, Language language) {
     return StartingWindow{std::string(appTitle), message};
 }
 
+AlertSpec startupFailureAlert(std::string_view title, std::string_view message) {
+    AlertSpec alert;
+    alert.style = AlertStyle::critical;
+    alert.messageText = title;
+    alert.informativeText = message;
+    alert.buttons = {"OK"};
+    return alert;
+}
+
 } // namespace vyn::shell

@@ -1,7 +1,8 @@
 #pragma once
 // What shows while the back-end takes its time to start: a small window with the
 // application's icon and name, a sentence, and a progress bar that moves without
-// measuring anything.
+// measuring anything; and what shows when it does not start.
+#include "shell/dialog_specs.hpp"
 #include "shell/localized.hpp"
 
 #include <chrono>
@@ -21,5 +22,9 @@ struct StartingWindow {
 };
 
 StartingWindow startingWindow(std::string_view appTitle, Language language);
+
+// The alert of a start-up that failed, or of a back-end that could not be kept running: the
+// title as its main text, the message under it, critical, with the one button "OK".
+AlertSpec startupFailureAlert(std::string_view title, std::string_view message);
 
 } // namespace vyn::shell

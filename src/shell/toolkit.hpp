@@ -80,8 +80,10 @@ class RunningApplication {
   public:
     virtual ~RunningApplication() = default;
     virtual int processIdentifier() const = 0;
-    // Brings it to the front with all of its windows; it is told nothing else.
-    virtual void activateAllWindows() = 0;
+    // Has it act as when the user opens it again: it comes to the front with all of its
+    // windows and, when none of them shows, restores or opens one. It is told nothing else
+    // (no address, no document).
+    virtual void reopen() = 0;
 };
 
 // A message that a page posted to the script message handler "vyn".
@@ -104,7 +106,8 @@ class Toolkit {
     virtual void setDelegate(VYNApp& shell) = 0;
     virtual void setMainMenu(const MainMenu& menu) = 0;
     // Runs the event loop: finishes launching, calls applicationDidFinishLaunching, and
-    // returns only when the loop is stopped. When the application quits, the backend calls
+    // returns only when the loop is stopped. Work handed to the main thread before (timers,
+    // performOnMainThread) runs inside it. When the application quits, the backend calls
     // applicationWillTerminate before the process ends.
     virtual void run() = 0;
     // Brings the application to the front, even when the user works in another one.
@@ -117,6 +120,8 @@ class Toolkit {
     virtual void terminate() = 0;
     // The one call that may come from any thread: runs `work` on the main thread soon.
     virtual void performOnMainThread(std::function<void()> work) = 0;
+    // On the main thread: runs `work` there from inside the loop once `delay` has passed.
+    virtual void runAfter(std::chrono::milliseconds delay, std::function<void()> work) = 0;
 
     // --- Other running copies
     // The identifier under which the system knows this application; none when it has none
@@ -149,8 +154,9 @@ class Toolkit {
     // An alert that blocks the application until it ends, for when no event loop runs
     // yet (a failed start).
     virtual AlertOutcome runModalAlert(const AlertSpec& alert) = 0;
-    // An alert that blocks every window of the application until it ends; returns at once,
-    // so that quitting meanwhile is not held up.
+    // An alert that blocks every window of the application until it ends. Returns at once:
+    // it never runs a loop inside the caller (a web engine's delegate call), and on GTK
+    // quitting is not held up by it either.
     virtual void beginModalAlert(const AlertSpec& alert,
                                  std::function<void(AlertOutcome)> done) = 0;
     // An alert that blocks only `parent` (a sheet on macOS); returns at once.
@@ -158,7 +164,8 @@ class Toolkit {
                                  std::function<void(AlertOutcome)> done) = 0;
     virtual void beginOpenPanelSheet(const OpenPanelSpec& panel, Window& parent,
                                      std::function<void(ChosenFiles)> done) = 0;
-    // A save panel of its own that blocks every window of the application; returns at once.
+    // A save panel of its own that blocks every window of the application; returns at once,
+    // as beginModalAlert does.
     virtual void beginModalSavePanel(const SavePanelSpec& panel,
                                      std::function<void(ChosenDestination)> done) = 0;
     virtual void beginSavePanelSheet(const SavePanelSpec& panel, Window& parent,
@@ -167,13 +174,11 @@ class Toolkit {
     // version, and these credits and copyright line.
     virtual void showAboutPanel(const AboutPanel& panel) = 0;
 
-    // --- Start-up feedback, before the event loop runs
+    // --- Start-up feedback, while the loop runs and the back-end starts
     // A small window saying that the application is starting, with its icon, until
     // closeStartingWindow or a first window of the shell's replaces it.
     virtual void showStartingWindow(const StartingWindow& window) = 0;
     virtual void closeStartingWindow() = 0;
-    // Lets `duration` pass while the toolkit keeps what it shows drawn and alive.
-    virtual void waitHandlingEvents(std::chrono::milliseconds duration) = 0;
 
     // --- The system
     // Hands the address to the application the system assigns to its scheme.

@@ -37,12 +37,27 @@ class VYNApp {
     // A web view whose content process ended (crash, or ended by the system) reloads.
     void webContentProcessDidTerminate(WebView& webView);
 
+    // --- Start-up: the loop runs while the back-end starts
+    // Before the loop runs: the back-end is still starting. No window opens until
+    // backendReady; from kStartingWindowDelay on, the starting window shows meanwhile.
+    // Without this call the back-end counts as ready.
+    void awaitBackend();
+    // The back-end answers: the first window opens, at once or when launching has finished.
+    void backendReady();
+    // A failure the user must see before the application ends (the back-end did not start,
+    // or could not be kept running): the critical start-up alert in place of the starting
+    // window, then the application terminates.
+    void failAndQuit(const std::string& title, const std::string& message);
+
     // --- The application
+    // Opens the first window, unless the back-end is still starting (see backendReady).
     void applicationDidFinishLaunching();
     // Closing the last window leaves the application, and the back-end, running.
     bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
-    // The user opened the application again while it runs: restores the first miniaturised
-    // window, or opens a window on the start address when no window is visible.
+    // The user opened the application again while it runs: when no window shows (a
+    // miniaturised one does not, whatever `hasVisibleWindows` says), restores the first
+    // miniaturised window, or opens one on the start address when there is none. Answers
+    // whether the toolkit should go on with its own handling: only when a window shows.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
     void applicationWillTerminate();
 
@@ -79,6 +94,13 @@ class VYNApp {
     void downloadDidFail(const DownloadFailure& failure);
 
   private:
+    enum class Phase {
+        awaitingBackend, // no window of the shell's until the back-end answers
+        running,
+        failing, // the start-up alert shows; the application ends with it
+    };
+
+    void openFirstWindow();
     void placeNewWindow(Window& window);
     void fitOnScreen(Window& window, const std::optional<Rect>& workArea);
     void presentAlert(WebView& webView, const AlertSpec& alert,
@@ -90,6 +112,8 @@ class VYNApp {
     std::vector<std::shared_ptr<Window>> windows_;
     std::function<void()> willQuit_;
     bool willQuitCalled_ = false;
+    Phase phase_ = Phase::running;
+    bool launched_ = false;
 };
 
 } // namespace vyn::shell

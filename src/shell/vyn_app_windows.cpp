@@ -23,18 +23,22 @@ void VYNApp::placeNewWindow(Window& window) {
         window.setFrameOrigin(cascadeOrigin(windows_.back()->frame().origin, yUp));
         return;
     }
-    window.setFrameAutosaveName(kFrameAutosaveName);
+    // Read before the name is given: AppKit moves the window to the saved frame as soon as
+    // it has the name.
     const Rect unplaced = window.frame();
+    window.setFrameAutosaveName(kFrameAutosaveName);
     const std::vector<Rect> workAreas = toolkit_.screenWorkAreas();
     if (window.setFrameUsingName(kFrameAutosaveName)) {
         if (titleBarOnAnyScreen(window.frame(), toolkit_.screenFrames(), yUp)) {
             fitOnScreen(window, workAreaFor(window.frame(), workAreas));
             return;
         }
-        // Saved on a screen that is gone: the window could not be reached there.
+        // Saved on a screen that is gone: the window could not be reached there. It starts
+        // again from its own size, not the saved one.
         window.setFrame(unplaced);
     }
-    // Centred on the main screen, as center() does.
+    // Fitted to the main screen's work area first (center() keeps the size), then centred
+    // there.
     if (!workAreas.empty()) fitOnScreen(window, workAreas.front());
     window.center();
 }

@@ -1,3 +1,4 @@
+#include "core/backend_supervisor.hpp"
 #include "core/supervisor.hpp"
 #include "core/token.hpp"
 #include "http/beast.hpp"
@@ -95,7 +96,15 @@ std::string refusedURL() {
     return "http://127.0.0.1:" + std::to_string(vyn::internalPort());
 }
 
-TEST(AppReady, OnlyTheExactProductWordInTheServerHeaderCounts) {
+// One readiness request, as the supervisor's wait sends them every 150 ms.
+bool answersAsApplication(const std::string& baseURL) {
+    asio::io_context io;
+    auto answer = asio::co_spawn(io, vyn::answersAsApplication(baseURL), asio::use_future);
+    io.run();
+    return answer.get();
+}
+
+TEST(Readiness, OnlyTheExactProductWordInTheServerHeaderCounts) {
     struct Case {
         std::optional<std::string> server;
         bhttp::status status;
@@ -112,46 +121,17 @@ TEST(AppReady, OnlyTheExactProductWordInTheServerHeaderCounts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.server.value_or("(no Server header)"));
         CannedServer server([&](int) { return Answer{c.status, c.server, "{}"}; });
-        EXPECT_EQ(vyn::appReady(server.baseURL(), c.ready ? 10s : 400ms), c.ready);
+        EXPECT_EQ(answersAsApplication(server.baseURL()), c.ready);
         const std::vector<Seen> seen = server.seen();
-        ASSERT_FALSE(seen.empty());
+        ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen.front().method, "GET");
         EXPECT_EQ(seen.front().target, "/api/state");
         EXPECT_EQ(seen.front().launch, vyn::launchToken());
     }
 }
 
-TEST(AppReady, KeepsAskingUntilTheBackEndAnswersAsTheApplication) {
-    CannedServer server([](int index) {
-        return index < 2 ? Answer{bhttp::status::ok, "BaseHTTP/0.6", ""}
-                         : Answer{bhttp::status::ok, "VYNInvoice/2", ""};
-    });
-    EXPECT_TRUE(vyn::appReady(server.baseURL(), 10s));
-    EXPECT_EQ(server.seen().size(), 3u);
-}
-
-TEST(AppReady, EachPauseBetweenRequestsGoesThroughTheCallersWait) {
-    // What the starting window hangs on: how long the wait has lasted at each pause.
-    CannedServer server([](int index) {
-        return index < 3 ? Answer{bhttp::status::service_unavailable, std::nullopt, ""}
-                         : Answer{bhttp::status::ok, "VYNInvoice/2", ""};
-    });
-    std::vector<std::pair<std::chrono::milliseconds, std::chrono::milliseconds>> pauses;
-    const auto wait = [&](std::chrono::milliseconds waited, std::chrono::milliseconds pause) {
-        pauses.emplace_back(waited, pause);
-    };
-    EXPECT_TRUE(vyn::appReady(server.baseURL(), 10s, wait));
-    ASSERT_EQ(pauses.size(), 3u) << "one pause after each request that was not ready";
-    for (std::size_t i = 0; i < pauses.size(); ++i) {
-        EXPECT_EQ(pauses[i].second, 150ms);
-        if (i > 0) {
-            EXPECT_GE(pauses[i].first, pauses[i - 1].first);
-        }
-    }
-}
-
-TEST(AppReady, NothingListeningIsNotReady) {
-    EXPECT_FALSE(vyn::appReady(refusedURL(), 400ms));
+TEST(Readiness, NothingListeningIsNotReady) {
+    EXPECT_FALSE(answersAsApplication(refusedURL()));
 }
 
 TEST(IsOurServer, OnlyTheExactElevenBytesCountWhateverTheStatus) {

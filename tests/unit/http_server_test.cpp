@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 
 namespace vyn {
 namespace {
@@ -335,6 +336,22 @@ TEST_F(ServerTest, ReadBodySendsContinueToAClientThatWaitsForIt) {
         EXPECT_TRUE(answer.body().ends_with(" hello")) << answer.body();
     }());
 }
+
+// The quit hook stops the loops before the process ends; with the console shell it runs on
+// one of the loops' own threads, which must not wait for itself.
+TEST(IoThreads, StopEndsEveryLoopAlsoFromOneOfItsOwnThreadsAndAgainDoesNothing) {
+    http::IoThreads io(3);
+    std::promise<void> stopped;
+    asio::post(io.context(), [&] {
+        io.stop();
+        stopped.set_value();
+    });
+    ASSERT_EQ(stopped.get_future().wait_for(10s), std::future_status::ready);
+    for (const auto& loop : io.executors())
+        EXPECT_TRUE(
+            static_cast<asio::io_context&>(asio::query(loop, asio::execution::context)).stopped());
+    io.stop();
+} // the destructor joins the thread that stopped the loops
 
 } // namespace
 } // namespace vyn

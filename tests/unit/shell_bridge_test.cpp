@@ -1,6 +1,7 @@
 #include "shell/console/console_toolkit.hpp"
+#include "shell/main_thread_queue.hpp"
 #include "shell/run_shell.hpp"
-#include "shell/startup_feedback.hpp"
+#include "shell/starting_window.hpp"
 
 #include "shell_recording_toolkit.hpp"
 
@@ -49,22 +50,116 @@ TEST(ShellBridge, TheStartUpAlertIsCriticalWithOneOKInFrontAndBuildsNoMenu) {
                                                "VYN Invoice",
                                                "The back-end did not start.",
                                                {"OK"},
+                                               std::nullopt,
                                                std::nullopt}));
 }
 
-TEST(ShellBridge, AFailureReportedFromAnotherThreadIsShownOnTheMainThreadThenQuits) {
-    RecordingToolkit toolkit;
-    failAndQuit(toolkit, "VYN Invoice", "Details are in server.log");
-    EXPECT_EQ(toolkit.log, (Log{"performOnMainThread"})) << "nothing is shown off the main thread";
-    ASSERT_EQ(toolkit.mainThreadWork.size(), 1u);
-    toolkit.mainThreadWork.front()();
-    // A starting window, if one shows, gives way to the alert.
-    EXPECT_EQ(toolkit.log, (Log{"performOnMainThread", "pool begin", "closeStartingWindow",
-                                "activate", "runModalAlert", "terminate", "pool end"}));
-    EXPECT_EQ(toolkit.alerts.at(0).informativeText, "Details are in server.log");
+// What the shell does while the back-end starts, step by step as the loop hands the events
+// over: the toolkit finishes launching, the back-end answers or fails, the starting
+// window's time comes, the user asks for a window.
+TEST(ShellStartup, TheFirstWindowWaitsForTheBackEndAndTheStartingWindowOnlyForASlowOne) {
+    const Log firstWindow{"makeWindow w1",
+                          "setFrameAutosaveName w1 VYNInvoiceMain",
+                          "setFrameUsingName w1 VYNInvoiceMain -> no",
+                          "center w1",
+                          "load w1 http://127.0.0.1:47900/",
+                          "makeKeyAndOrderFront w1",
+                          "closeStartingWindow",
+                          "activate"};
+    const auto then = [](Log a, const Log& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> events;
+        Log expected;
+    } cases[] = {
+        {"quick: ready before the starting window's time, which then shows nothing",
+         {"launched", "ready", "1s"},
+         firstWindow},
+        {"slow: the starting window, then the first window in its place",
+         {"launched", "1s", "ready"},
+         then({"showStartingWindow"}, firstWindow)},
+        {"ready before launching has finished: the window waits for it",
+         {"ready", "launched"},
+         firstWindow},
+        {"New Window and a reopen while it starts open nothing",
+         {"launched", "newWindow", "reopen"},
+         {}},
+        {"told twice that it is ready: one window", {"launched", "ready", "ready"}, firstWindow},
+        {"failed before the starting window's time: the alert alone, then the end",
+         {"launched", "failed", "1s", "ready"},
+         {"closeStartingWindow", "activate", "beginModalAlert", "terminate"}},
+        {"reported failed twice (the loop and the start): one alert",
+         {"launched", "failed", "failed"},
+         {"closeStartingWindow", "activate", "beginModalAlert", "terminate"}},
+        {"failed while slow: the alert in place of the starting window",
+         {"launched", "1s", "failed"},
+         {"showStartingWindow", "closeStartingWindow", "activate", "beginModalAlert", "terminate"}},
+    };
+    for (const Case& c : cases) {
+        RecordedShell app;
+        app.shell.awaitBackend();
+        EXPECT_EQ(app.toolkit.log, (Log{"runAfter 1000ms"})) << c.what;
+        app.toolkit.log.clear();
+        for (const std::string& event : c.events) {
+            if (event == "launched") app.shell.applicationDidFinishLaunching();
+            if (event == "ready") app.shell.backendReady();
+            if (event == "1s") app.toolkit.timers.at(0)();
+            if (event == "newWindow") app.shell.perform(MenuAction::newWindow);
+            if (event == "reopen") {
+                EXPECT_TRUE(app.shell.applicationShouldHandleReopen(false));
+            }
+            if (event == "failed") app.shell.failAndQuit("VYN Invoice", "See server.log");
+        }
+        EXPECT_EQ(app.toolkit.log, c.expected) << c.what;
+    }
+
+    RecordedShell slow;
+    slow.shell.awaitBackend();
+    slow.toolkit.timers.at(0)();
+    slow.shell.failAndQuit("VYN Invoice", "See server.log");
+    EXPECT_EQ(slow.toolkit.startingWindows,
+              (std::vector<StartingWindow>{startingWindow("VYN Invoice", interfaceLanguage())}));
+    EXPECT_EQ(startingWindow("VYN Invoice", Language::English).message,
+              "Starting VYN Invoice\u2026");
+    EXPECT_EQ(slow.toolkit.alerts, (std::vector<AlertSpec>{AlertSpec{AlertStyle::critical,
+                                                                     "VYN Invoice",
+                                                                     "See server.log",
+                                                                     {"OK"},
+                                                                     std::nullopt,
+                                                                     std::nullopt}}));
 }
 
-TEST(ShellBridge, ActivatingTheRunningCopyReachesOnlyTheFirstOtherProcess) {
+TEST(ShellStartup, WorkHandedToTheMainThreadWaitsForTheLoopAndEndsWithIt) {
+    RecordingToolkit toolkit;
+    MainThreadQueue queue;
+    std::vector<int> ran;
+    // Before the loop runs (from another thread, as the launcher's loop hands it over).
+    std::thread([&] {
+        queue.post([&] { ran.push_back(1); });
+        queue.post([&] { ran.push_back(2); });
+    }).join();
+    EXPECT_TRUE(toolkit.mainThreadWork.empty());
+
+    queue.attach(toolkit);
+    queue.post([&] { ran.push_back(3); });
+    ASSERT_EQ(toolkit.mainThreadWork.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i)
+        toolkit.mainThreadWork[i]();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2})) << "in the order handed over";
+
+    // Once the loop has ended, nothing more runs: neither what it had not run yet nor what
+    // comes later.
+    queue.close();
+    toolkit.mainThreadWork[2]();
+    queue.post([&] { ran.push_back(4); });
+    EXPECT_EQ(toolkit.mainThreadWork.size(), 3u);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
+TEST(ShellBridge, ASecondStartOpensOnlyTheFirstOtherCopyAgain) {
     struct Case {
         const char* what;
         std::optional<std::string> identifier;
@@ -80,11 +175,11 @@ TEST(ShellBridge, ActivatingTheRunningCopyReachesOnlyTheFirstOtherProcess) {
         {"several others",
          "com.vynsoft.invoice",
          {100, 205, 310},
-         {"runningApplications com.vynsoft.invoice", "activateAllWindows 205"}},
+         {"runningApplications com.vynsoft.invoice", "reopen 205"}},
         {"this process listed last",
          "com.vynsoft.invoice",
          {310, 100},
-         {"runningApplications com.vynsoft.invoice", "activateAllWindows 310"}},
+         {"runningApplications com.vynsoft.invoice", "reopen 310"}},
     };
     for (const Case& c : cases) {
         RecordingToolkit toolkit;
@@ -92,6 +187,38 @@ TEST(ShellBridge, ActivatingTheRunningCopyReachesOnlyTheFirstOtherProcess) {
         toolkit.runningPids = c.running;
         activateExistingCopy(toolkit);
         EXPECT_EQ(toolkit.log, c.expected) << c.what;
+    }
+}
+
+TEST(ShellBridge, ASecondStartLeavesTheRunningCopyShowingAWindow) {
+    struct Case {
+        const char* what;
+        int windows;
+        bool miniaturised;
+        Log running; // what the running copy does
+    } cases[] = {
+        {"its last window was closed: it opens one on the start page",
+         0,
+         false,
+         {"makeWindow w1", "setFrameAutosaveName w1 VYNInvoiceMain",
+          "setFrameUsingName w1 VYNInvoiceMain -> no", "center w1",
+          "load w1 http://127.0.0.1:47900/", "makeKeyAndOrderFront w1"}},
+        {"its windows are miniaturised: the first comes back", 2, true, {"deminiaturize w1"}},
+        {"a window shows: nothing more", 1, false, {}},
+    };
+    for (const Case& c : cases) {
+        RecordedShell running;
+        running.openWindows(c.windows);
+        for (int i = 0; i < c.windows; ++i)
+            running.toolkit.window(i)->miniaturized = c.miniaturised;
+        running.toolkit.log.clear();
+
+        RecordingToolkit second;
+        second.pid = 205;
+        second.runningPids = {running.toolkit.pid, second.pid};
+        second.copies[running.toolkit.pid] = &running.shell;
+        activateExistingCopy(second);
+        EXPECT_EQ(running.toolkit.log, c.running) << c.what;
     }
 }
 
@@ -110,16 +237,18 @@ TEST(ConsoleBackend, PrintsTheHeadlessLineForTheFirstWindowAndThenParks) {
 TEST(ConsoleBackend, AFailureFromAnotherThreadEndsTheParkedRunAfterItsAlert) {
     std::ostringstream out, err;
     ConsoleToolkit* self = nullptr;
+    VYNApp* shell = nullptr;
     // Parked, the main thread waits; the launcher's event loop reports the failure.
     ConsoleToolkit console(out, err, [&] {
-        std::thread loop([&] { failAndQuit(*self, "VYN Invoice", "lost"); });
+        std::thread loop([&] { shell->failAndQuit("VYN Invoice", "lost"); });
         self->waitUntilTerminated();
         loop.join();
     });
     self = &console;
     bool quitCalled = false;
-    VYNApp shell(console, "http://127.0.0.1:47900/", "VYN Invoice", [&] { quitCalled = true; });
-    runShell(console, shell); // returns only once the application has terminated
+    VYNApp app(console, "http://127.0.0.1:47900/", "VYN Invoice", [&] { quitCalled = true; });
+    shell = &app;
+    runShell(console, app); // returns only once the application has terminated
     EXPECT_TRUE(quitCalled);
     EXPECT_EQ(err.str(), "VYN Invoice\nlost\n");
 }
@@ -138,34 +267,6 @@ TEST(ConsoleBackend, TheRunningLineDropsOneTrailingSlash) {
               "VYN Invoice is running at http://127.0.0.1:47900\n");
     EXPECT_EQ(consoleRunningLine("VYN Invoice", "http://127.0.0.1:51234"),
               "VYN Invoice is running at http://127.0.0.1:51234\n");
-}
-
-TEST(ShellBridge, TheStartingWindowShowsOnceTheBackEndIsSlowAndStaysDrawnMeanwhile) {
-    using std::chrono::milliseconds;
-    RecordingToolkit toolkit;
-    int asked = 0;
-    StartupFeedback feedback(
-        [&]() -> Toolkit& {
-            ++asked;
-            return toolkit;
-        },
-        "VYN Invoice");
-    // A quick start leaves the toolkit alone: it is not even made.
-    feedback.wait(milliseconds(0), milliseconds(1));
-    feedback.wait(milliseconds(999), milliseconds(1));
-    EXPECT_EQ(asked, 0);
-    EXPECT_TRUE(toolkit.log.empty());
-
-    feedback.wait(milliseconds(1000), milliseconds(150));
-    feedback.wait(milliseconds(1150), milliseconds(150));
-    EXPECT_EQ(toolkit.log, (Log{"pool begin", "showStartingWindow", "waitHandlingEvents 150ms",
-                                "pool end", "pool begin", "waitHandlingEvents 150ms", "pool end"}));
-    ASSERT_EQ(toolkit.startingWindows.size(), 1u);
-    EXPECT_EQ(toolkit.startingWindows[0],
-              (StartingWindow{"VYN Invoice", vynIsRomanian() ? "Se pornește VYN Invoice\u2026"
-                                                             : "Starting VYN Invoice\u2026"}));
-    EXPECT_EQ(startingWindow("VYN Invoice", Language::English).message,
-              "Starting VYN Invoice\u2026");
 }
 
 } // namespace

@@ -94,6 +94,7 @@ TEST_F(Downloads, AFailureShowsAnAlertUnlessItIsACancellation) {
                          vynIsRomanian() ? "Descărcarea a eșuat" : "Download failed",
                          "The Internet connection appears to be offline.",
                          {},
+                         std::nullopt,
                          std::nullopt}));
 }
 

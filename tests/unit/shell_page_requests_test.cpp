@@ -28,8 +28,10 @@ TEST_F(PageRequests, AlertIsASheetOnTheAskingWindowAndThePageWaitsUntilOK) {
     int answered = 0;
     shell.runJavaScriptAlertPanel(view(1), "Saved.", [&] { ++answered; });
     EXPECT_EQ(toolkit.log, (Log{"beginAlertSheet w2"}));
-    EXPECT_EQ(toolkit.alerts.at(0),
-              (AlertSpec{AlertStyle::standard, "VYN Invoice", "Saved.", {"OK"}, std::nullopt}));
+    EXPECT_EQ(
+        toolkit.alerts.at(0),
+        (AlertSpec{
+            AlertStyle::standard, "VYN Invoice", "Saved.", {"OK"}, std::nullopt, std::nullopt}));
     EXPECT_EQ(answered, 0);
 
     // Another window's page can still ask while the first sheet is open.
@@ -56,7 +58,8 @@ TEST_F(PageRequests, ConfirmAnswersTrueOnlyForOK) {
                                                "VYN Invoice",
                                                "Delete invoice 12?",
                                                {"OK", kCancel},
-                                               std::nullopt}));
+                                               std::nullopt,
+                                               1u}));
 }
 
 TEST_F(PageRequests, PromptAnswersTheFieldOnOKAndNullOtherwise) {
@@ -80,7 +83,8 @@ TEST_F(PageRequests, PromptAnswersTheFieldOnOKAndNullOtherwise) {
                                     "VYN Invoice",
                                     "Quantity",
                                     {"OK", kCancel},
-                                    AlertTextField{{320, 24}, c.defaultText.value_or("")}}))
+                                    AlertTextField{{320, 24}, c.defaultText.value_or("")},
+                                    1u}))
             << c.what;
         toolkit.endAlertSheet(c.outcome);
         ASSERT_TRUE(answer.has_value()) << c.what;
@@ -96,6 +100,10 @@ TEST(PageDialogs, TheSecondButtonIsLocalizedAndOKIsNot) {
     EXPECT_EQ(pagePrompt("T", "m", std::nullopt, Language::Romanian).buttons,
               (std::vector<std::string>{"OK", "Renunță"}));
     EXPECT_EQ(pageAlert("T", "m").buttons, (std::vector<std::string>{"OK"}));
+    // Escape presses the second button in both languages; an alert has nothing to cancel.
+    EXPECT_EQ(pageConfirm("T", "m", Language::Romanian).cancelButton, 1u);
+    EXPECT_EQ(pagePrompt("T", "m", std::nullopt, Language::Romanian).cancelButton, 1u);
+    EXPECT_EQ(pageAlert("T", "m").cancelButton, std::nullopt);
 }
 
 TEST_F(PageRequests, TheFileChooserTakesFilesOnlyAndSeveralOnlyWhenThePageDoes) {

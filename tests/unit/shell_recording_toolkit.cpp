@@ -74,6 +74,9 @@ void RecordingWindow::setFrameOrigin(Point origin) {
 void RecordingWindow::setFrameAutosaveName(const std::string& name) {
     toolkit_.log.push_back("setFrameAutosaveName " + id_ + " " + name);
     autosaveName_ = name;
+    // As AppKit does: a window given a name takes the frame saved under it at once.
+    const auto saved = toolkit_.savedFrames.find(name);
+    if (saved != toolkit_.savedFrames.end()) frame_ = saved->second;
 }
 
 bool RecordingWindow::setFrameUsingName(const std::string& name) {
@@ -120,8 +123,11 @@ class RecordingRunningApplication final : public RunningApplication {
     RecordingRunningApplication(RecordingToolkit& toolkit, int pid)
         : toolkit_(toolkit), pid_(pid) {}
     int processIdentifier() const override { return pid_; }
-    void activateAllWindows() override {
-        toolkit_.log.push_back("activateAllWindows " + std::to_string(pid_));
+    void reopen() override {
+        toolkit_.log.push_back("reopen " + std::to_string(pid_));
+        const auto copy = toolkit_.copies.find(pid_);
+        if (copy != toolkit_.copies.end())
+            copy->second->applicationShouldHandleReopen(!copy->second->windows().empty());
     }
 
   private:
@@ -242,10 +248,6 @@ void RecordingToolkit::beginSavePanelSheet(const SavePanelSpec& panel, Window& p
 void RecordingToolkit::showStartingWindow(const StartingWindow& window) {
     log.push_back("showStartingWindow");
     startingWindows.push_back(window);
-}
-
-void RecordingToolkit::waitHandlingEvents(std::chrono::milliseconds duration) {
-    log.push_back("waitHandlingEvents " + std::to_string(duration.count()) + "ms");
 }
 
 void RecordingToolkit::showAboutPanel(const AboutPanel& panel) {

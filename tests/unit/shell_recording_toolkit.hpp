@@ -85,6 +85,7 @@ class RecordingToolkit final : public Toolkit {
     std::vector<std::string> log;
     std::vector<AlertSpec> alerts;
     std::vector<std::function<void()>> mainThreadWork; // handed to performOnMainThread
+    std::vector<std::function<void()>> timers;         // handed to runAfter, in order
     std::vector<OpenPanelSpec> openPanels;
     std::vector<SavePanelSpec> savePanels;
     std::vector<PrintJob> printJobs;
@@ -102,6 +103,9 @@ class RecordingToolkit final : public Toolkit {
     std::optional<std::string> identifier = "com.vynsoft.invoice";
     int pid = 100;
     std::vector<int> runningPids; // in the system's order
+    // The shells of other copies that a reopen reaches, by process id. Each takes it as AppKit
+    // hands it on: its miniaturised windows count as visible.
+    std::map<int, VYNApp*> copies;
     std::optional<std::filesystem::path> downloads = std::filesystem::path("/home/ana/Downloads");
 
     // --- What the user does (an application-modal dialog is answered at once)
@@ -132,6 +136,10 @@ class RecordingToolkit final : public Toolkit {
         log.push_back("performOnMainThread");
         mainThreadWork.push_back(std::move(work));
     }
+    void runAfter(std::chrono::milliseconds delay, std::function<void()> work) override {
+        log.push_back("runAfter " + std::to_string(delay.count()) + "ms");
+        timers.push_back(std::move(work));
+    }
     std::optional<std::string> bundleIdentifier() override { return identifier; }
     int processIdentifier() override { return pid; }
     std::vector<std::unique_ptr<RunningApplication>>
@@ -154,7 +162,6 @@ class RecordingToolkit final : public Toolkit {
     void showAboutPanel(const AboutPanel& panel) override;
     void showStartingWindow(const StartingWindow& window) override;
     void closeStartingWindow() override { log.push_back("closeStartingWindow"); }
-    void waitHandlingEvents(std::chrono::milliseconds duration) override;
     void openURL(const std::string& url) override { log.push_back("openURL " + url); }
     std::optional<std::filesystem::path> downloadsDirectory() override { return downloads; }
     void removeItem(const std::filesystem::path& path) override;

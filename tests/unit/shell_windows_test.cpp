@@ -77,7 +77,7 @@ TEST_F(Windows, TheLastOpenWindowAnchorsTheCascadeAndOnlyTheFirstFrameIsRemember
     toolkit.log.clear();
 
     // With every window closed, the next one takes the first window's saved frame again.
-    EXPECT_TRUE(shell.applicationShouldHandleReopen(false));
+    shell.applicationShouldHandleReopen(false);
     EXPECT_EQ(toolkit.log, (Log{
                                "makeWindow w5",
                                "setFrameAutosaveName w5 VYNInvoiceMain",
@@ -101,6 +101,25 @@ TEST_F(Windows, ASavedFrameWhoseTitleBarIsOnNoScreenIsDroppedAndTheWindowCentred
                                "makeKeyAndOrderFront w1",
                            }));
     EXPECT_EQ(toolkit.savedFrames["VYNInvoiceMain"], (Rect{{560, 246}, {1440, 948}}));
+
+    // Saved larger than this screen, on one that is gone: the window's own size, fitted to
+    // this screen, not the saved size only moved to its centre.
+    RecordedShell laptop;
+    laptop.toolkit.screens = {{{0, 0}, {1280, 720}}};
+    laptop.toolkit.workAreas = {{{0, 0}, {1280, 720}}};
+    laptop.toolkit.savedFrames["VYNInvoiceMain"] = {{3000, 200}, {2400, 1300}};
+    laptop.openWindows(1);
+    EXPECT_EQ(laptop.toolkit.log, (Log{
+                                      "makeWindow w1",
+                                      "setFrameAutosaveName w1 VYNInvoiceMain",
+                                      "setFrameUsingName w1 VYNInvoiceMain -> yes",
+                                      "setFrame w1 (0,0 1440x948)",
+                                      "setFrame w1 (0,0 1280x720)",
+                                      "center w1",
+                                      "load w1 http://127.0.0.1:47900/",
+                                      "makeKeyAndOrderFront w1",
+                                  }));
+    EXPECT_EQ(laptop.toolkit.window(0)->frame(), (Rect{{0, 0}, {1280, 720}}));
 }
 
 TEST_F(Windows, CascadeGoesDownTheScreenInTheToolkitsOwnCoordinates) {
@@ -239,31 +258,43 @@ TEST_F(Windows, TheFirstWindowFitsASmallScreenAndASavedFrameIsClampedToIt) {
 }
 
 TEST_F(Windows, ReopenRestoresTheFirstMiniaturisedWindowOrOpensOneOnTheStartPage) {
+    // `visible` is the toolkit's word: AppKit's counts miniaturised windows as visible. The
+    // toolkit goes on with its own handling only when a window really shows.
     struct Case {
         const char* what;
         int windows;
         std::vector<bool> miniaturized;
         bool visible;
         Log expected;
+        bool toolkitGoesOn;
     } cases[] = {
-        {"a visible window: nothing changes", 2, {true, false}, true, {}},
+        {"a visible window: nothing changes", 2, {true, false}, true, {}, true},
         {"two miniaturised, none visible: only the first opened comes back",
          2,
          {true, true},
          false,
-         {"deminiaturize w1"}},
+         {"deminiaturize w1"},
+         false},
+        {"two miniaturised, which AppKit calls visible: the same",
+         2,
+         {true, true},
+         true,
+         {"deminiaturize w1"},
+         false},
         {"the second is the first miniaturised",
          3,
          {false, true, true},
          false,
-         {"deminiaturize w2"}},
+         {"deminiaturize w2"},
+         false},
         {"no window at all: a new one on the start page",
          0,
          {},
          false,
          {"makeWindow w1", "setFrameAutosaveName w1 VYNInvoiceMain",
           "setFrameUsingName w1 VYNInvoiceMain -> no", "center w1",
-          "load w1 http://127.0.0.1:47900/", "makeKeyAndOrderFront w1"}},
+          "load w1 http://127.0.0.1:47900/", "makeKeyAndOrderFront w1"},
+         false},
     };
     for (const Case& c : cases) {
         RecordedShell fresh;
@@ -271,7 +302,7 @@ TEST_F(Windows, ReopenRestoresTheFirstMiniaturisedWindowOrOpensOneOnTheStartPage
         for (std::size_t i = 0; i < c.miniaturized.size(); ++i)
             fresh.toolkit.window(i)->miniaturized = c.miniaturized[i];
         fresh.toolkit.log.clear();
-        EXPECT_TRUE(fresh.shell.applicationShouldHandleReopen(c.visible)) << c.what;
+        EXPECT_EQ(fresh.shell.applicationShouldHandleReopen(c.visible), c.toolkitGoesOn) << c.what;
         EXPECT_EQ(fresh.toolkit.log, c.expected) << c.what;
     }
 }

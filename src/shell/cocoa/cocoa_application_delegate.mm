@@ -12,6 +12,8 @@
     return _shell->applicationShouldTerminateAfterLastWindowClosed() ? YES : NO;
 }
 
+// AppKit's flag counts miniaturised windows as visible; the shell tells them apart, and
+// answers NO when it has restored or opened a window itself.
 - (BOOL)applicationShouldHandleReopen:(NSApplication*)sender hasVisibleWindows:(BOOL)flag {
     const bool handled = _shell->applicationShouldHandleReopen(flag);
     [self mirrorWindows];

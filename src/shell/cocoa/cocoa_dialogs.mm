@@ -29,6 +29,11 @@ BuiltAlert buildAlert(const shell::AlertSpec& spec) {
     for (const std::string& title : spec.buttons)
         [built.alert addButtonWithTitle:toNSString(title)];
     built.buttonCount = spec.buttons.size();
+    // AppKit gives Escape only to a button titled exactly "Cancel"; "Renunță" needs it set.
+    if (spec.cancelButton && *spec.cancelButton < spec.buttons.size()) {
+        NSButton* cancel = [[built.alert buttons] objectAtIndex:*spec.cancelButton];
+        [cancel setKeyEquivalent:@"\033"];
+    }
     if (spec.textField) {
         const NSRect frame =
             NSMakeRect(0, 0, spec.textField->size.width, spec.textField->size.height);
@@ -69,6 +74,13 @@ NSSavePanel* savePanelFor(const shell::SavePanelSpec& spec) {
     return panel;
 }
 
+// Runs `work` from the main run loop, in its default mode, once the current call has
+// returned. Not the main dispatch queue: work that other threads hand to that queue meanwhile
+// (a failure to report, say) still runs while a modal session started here is open.
+void afterThisCall(void (^work)(void)) {
+    [[NSRunLoop mainRunLoop] performBlock:work];
+}
+
 shell::ChosenDestination chosenDestination(NSModalResponse response, NSSavePanel* panel) {
     NSURL* chosen = [panel URL];
     if (response != NSModalResponseOK || chosen == nil) return std::nullopt;
@@ -87,8 +99,12 @@ shell::AlertOutcome CocoaToolkit::runModalAlert(const shell::AlertSpec& spec) {
 
 void CocoaToolkit::beginModalAlert(const shell::AlertSpec& spec,
                                    std::function<void(shell::AlertOutcome)> done) {
-    // A window-less alert is AppKit's modal session, as it always was here.
-    done(runModalAlert(spec));
+    // Application-modal, but not inside the caller (a WebKit delegate call, say): the modal
+    // session runs from the main loop once the caller has returned.
+    const shell::AlertSpec alert = spec;
+    afterThisCall(^{
+      done(runModalAlert(alert));
+    });
 }
 
 void CocoaToolkit::beginAlertSheet(const shell::AlertSpec& spec, shell::Window& parent,
@@ -120,9 +136,12 @@ void CocoaToolkit::beginOpenPanelSheet(const shell::OpenPanelSpec& spec, shell::
 void CocoaToolkit::beginModalSavePanel(const shell::SavePanelSpec& spec,
                                        std::function<void(shell::ChosenDestination)> done) {
     NSSavePanel* panel = savePanelFor(spec);
-    [panel beginWithCompletionHandler:^(NSModalResponse response) {
+    // Every window waits for the panel (runModal), as for the alert above; the caller does
+    // not.
+    afterThisCall(^{
+      const NSModalResponse response = [panel runModal];
       done(chosenDestination(response, panel));
-    }];
+    });
 }
 
 void CocoaToolkit::beginSavePanelSheet(const shell::SavePanelSpec& spec, shell::Window& parent,

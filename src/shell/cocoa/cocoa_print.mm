@@ -4,6 +4,36 @@
 
 #import "shell/cocoa/cocoa_values.h"
 
+// What the user chose in the print panel (printer, paper, orientation, scaling) becomes
+// the application's shared print settings, so that the next print starts from it; the
+// job's own pagination, centring and margins stay out of them.
+@interface VYNPrintChoices : NSObject
++ (void)printOperationDidRun:(NSPrintOperation*)operation
+                     success:(BOOL)success
+                 contextInfo:(void*)contextInfo;
+@end
+
+@implementation VYNPrintChoices
+
++ (void)printOperationDidRun:(NSPrintOperation*)operation
+                     success:(BOOL)success
+                 contextInfo:(void*)contextInfo {
+    // Cancelled in the panel: nothing was chosen to keep.
+    if (!success) return;
+    NSPrintInfo* shared = [NSPrintInfo sharedPrintInfo];
+    NSPrintInfo* chosen = [[operation printInfo] copy];
+    [chosen setHorizontalPagination:[shared horizontalPagination]];
+    [chosen setVerticalPagination:[shared verticalPagination]];
+    [chosen setVerticallyCentered:[shared isVerticallyCentered]];
+    [chosen setRightMargin:[shared rightMargin]];
+    [chosen setLeftMargin:[shared leftMargin]];
+    [chosen setBottomMargin:[shared bottomMargin]];
+    [chosen setTopMargin:[shared topMargin]];
+    [NSPrintInfo setSharedPrintInfo:chosen];
+}
+
+@end
+
 namespace vyn::cocoa {
 namespace {
 
@@ -20,8 +50,8 @@ NSPrintingPaginationMode paginationFrom(shell::Pagination pagination) {
 } // namespace
 
 void CocoaWebView::print(const shell::PrintJob& job) {
-    // The shared settings keep what the user chose last (paper, orientation, scaling); this
-    // job's own settings stay out of them.
+    // A copy: this job's own settings stay out of the shared ones, which the panel's choices
+    // reach once the job has run (VYNPrintChoices).
     NSPrintInfo* printInfo = [[NSPrintInfo sharedPrintInfo] copy];
     [printInfo setHorizontalPagination:paginationFrom(job.horizontalPagination)];
     [printInfo setVerticalPagination:paginationFrom(job.verticalPagination)];
@@ -39,8 +69,8 @@ void CocoaWebView::print(const shell::PrintJob& job) {
     // operation runs, or nothing is laid out on the pages.
     [[operation view] setFrame:toNSRect(job.viewFrame)];
     [operation runOperationModalForWindow:[webView_ window]
-                                 delegate:nil
-                           didRunSelector:nullptr
+                                 delegate:[VYNPrintChoices class]
+                           didRunSelector:@selector(printOperationDidRun:success:contextInfo:)
                               contextInfo:nullptr];
 }
 

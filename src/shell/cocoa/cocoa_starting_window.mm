@@ -1,5 +1,5 @@
 // The starting window: the application's icon and name, a sentence and an indeterminate
-// progress bar, shown before the application runs its own loop.
+// progress bar, shown from the application's own loop while the back-end starts.
 #import "shell/cocoa/cocoa_toolkit.h"
 
 #import "shell/cocoa/cocoa_values.h"
@@ -24,8 +24,6 @@ NSTextField* label(const std::string& text, NSFont* font, NSRect frame) {
 void CocoaToolkit::showStartingWindow(const shell::StartingWindow& spec) {
     if (startingWindow_ != nil) return;
     NSApplication* application = [NSApplication sharedApplication];
-    // A Dock icon from now on, as the running application has.
-    [application setActivationPolicy:NSApplicationActivationPolicyRegular];
     NSWindow* window = [[NSWindow alloc] initWithContentRect:NSMakeRect(0, 0, kWidth, kHeight)
                                                    styleMask:NSWindowStyleMaskTitled
                                                      backing:NSBackingStoreBuffered
@@ -63,20 +61,6 @@ void CocoaToolkit::closeStartingWindow() {
     [startingWindow_ orderOut:nil];
     [startingWindow_ close];
     startingWindow_ = nil;
-}
-
-void CocoaToolkit::waitHandlingEvents(std::chrono::milliseconds duration) {
-    // The application's own loop does not run yet; this one turns until the pause is over.
-    NSApplication* application = [NSApplication sharedApplication];
-    NSDate* until = [NSDate dateWithTimeIntervalSinceNow:duration.count() / 1000.0];
-    for (;;) {
-        NSEvent* event = [application nextEventMatchingMask:NSEventMaskAny
-                                                  untilDate:until
-                                                     inMode:NSDefaultRunLoopMode
-                                                    dequeue:YES];
-        if (event == nil) break;
-        [application sendEvent:event];
-    }
 }
 
 } // namespace vyn::cocoa

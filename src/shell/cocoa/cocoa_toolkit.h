@@ -23,6 +23,7 @@ class CocoaToolkit final : public shell::Toolkit {
     std::shared_ptr<shell::Window> keyWindow() override;
     void terminate() override;
     void performOnMainThread(std::function<void()> work) override;
+    void runAfter(std::chrono::milliseconds delay, std::function<void()> work) override;
 
     std::optional<std::string> bundleIdentifier() override;
     int processIdentifier() override;
@@ -51,7 +52,6 @@ class CocoaToolkit final : public shell::Toolkit {
     // cocoa_starting_window.mm
     void showStartingWindow(const shell::StartingWindow& window) override;
     void closeStartingWindow() override;
-    void waitHandlingEvents(std::chrono::milliseconds duration) override;
 
     void openURL(const std::string& url) override;
     std::optional<std::filesystem::path> downloadsDirectory() override;

@@ -12,14 +12,37 @@
 namespace vyn::cocoa {
 namespace {
 
+// How long a second start waits for Launch Services to take its request, before it ends.
+constexpr int64_t kReopenRequestLimitNs = 5 * static_cast<int64_t>(NSEC_PER_SEC);
+
 class CocoaRunningApplication final : public shell::RunningApplication {
   public:
     explicit CocoaRunningApplication(NSRunningApplication* application)
         : application_(application) {}
 
     int processIdentifier() const override { return [application_ processIdentifier]; }
-    void activateAllWindows() override {
+    void reopen() override {
+        // All its windows forward. Activation sends no reopen event, so a copy without a
+        // window would come forward showing nothing; and from macOS 14 on it is a request
+        // that the system may refuse.
         [application_ activateWithOptions:NSApplicationActivateAllWindows];
+        // Opened again the way the Finder and the Dock open it: the running copy gets the
+        // reopen event (applicationShouldHandleReopen:hasVisibleWindows:), shows a window
+        // and is activated at the user's request.
+        NSURL* bundle = [application_ bundleURL];
+        if (bundle == nil) return;
+        NSWorkspaceOpenConfiguration* configuration = [NSWorkspaceOpenConfiguration configuration];
+        [configuration setActivates:YES];
+        dispatch_semaphore_t taken = dispatch_semaphore_create(0);
+        [[NSWorkspace sharedWorkspace]
+            openApplicationAtURL:bundle
+                   configuration:configuration
+               completionHandler:^(NSRunningApplication* opened, NSError* error) {
+                 dispatch_semaphore_signal(taken);
+               }];
+        // This process ends as soon as this returns; the request must have gone out first.
+        // The answer comes on another queue, never this thread's.
+        dispatch_semaphore_wait(taken, dispatch_time(DISPATCH_TIME_NOW, kReopenRequestLimitNs));
     }
 
   private:
@@ -64,6 +87,15 @@ void CocoaToolkit::performOnMainThread(std::function<void()> work) {
     dispatch_async(dispatch_get_main_queue(), ^{
       work();
     });
+}
+
+void CocoaToolkit::runAfter(std::chrono::milliseconds delay, std::function<void()> work) {
+    // The main queue runs once the application's loop does, after launching has finished.
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(delay.count()) *
+                                                        static_cast<int64_t>(NSEC_PER_MSEC)),
+                   dispatch_get_main_queue(), ^{
+                     work();
+                   });
 }
 
 void CocoaToolkit::activate() {

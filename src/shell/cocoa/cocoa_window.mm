@@ -4,6 +4,7 @@
 
 #import "shell/cocoa/cocoa_toolkit.h"
 #import "shell/cocoa/cocoa_values.h"
+#import "shell/cocoa/cocoa_vyn_app_internal.h"
 
 #include "shell/window_settings.hpp"
 
@@ -69,7 +70,12 @@ NSWindow* buildWindow(const shell::WindowSettings& settings,
     [window setDelegate:shellObject];
     [window setTabbingMode:settings.allowsTabbing ? NSWindowTabbingModeAutomatic
                                                   : NSWindowTabbingModeDisallowed];
-    [window setContentView:webViewFor(webViewSettings, shellObject)];
+    WKWebView* webView = webViewFor(webViewSettings, shellObject);
+    [window setContentView:webView];
+    // Typing and the Edit menu's shortcuts reach the page at once, without a click first:
+    // the web view has the keyboard focus now and whenever the window is shown anew.
+    [window setInitialFirstResponder:webView];
+    [window makeFirstResponder:webView];
     return window;
 }
 
@@ -123,7 +129,16 @@ void CocoaWindow::setFrameOrigin(shell::Point origin) {
 }
 
 void CocoaWindow::setFrameAutosaveName(const std::string& name) {
-    [window_ setFrameAutosaveName:toNSString(name)];
+    NSString* autosaveName = toNSString(name);
+    if ([window_ setFrameAutosaveName:autosaveName]) return;
+    // Refused while another window still holds the name: a closed window that AppKit has
+    // not let go of yet. Its frame is saved already; the name moves to this window, or this
+    // window's frame would never be kept.
+    for (NSWindow* holder in [[NSApplication sharedApplication] windows]) {
+        if (holder != window_ && [[holder frameAutosaveName] isEqualToString:autosaveName])
+            [holder setFrameAutosaveName:@""];
+    }
+    [window_ setFrameAutosaveName:autosaveName];
 }
 
 bool CocoaWindow::setFrameUsingName(const std::string& name) {
@@ -148,6 +163,10 @@ void CocoaWindow::deminiaturize() {
 
 void CocoaWindow::makeKeyAndOrderFront() {
     [window_ makeKeyAndOrderFront:nil];
+    // The shell has listed the window by now: the shell object's `windows` follows, however
+    // the window came (the first one opens from the launcher's call, not from AppKit's).
+    id delegate = [window_ delegate];
+    if ([delegate isKindOfClass:[VYNApp class]]) [(VYNApp*)delegate mirrorWindows];
 }
 
 } // namespace vyn::cocoa

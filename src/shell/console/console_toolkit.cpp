@@ -3,7 +3,6 @@
 #include "shell/vyn_app.hpp"
 
 #include <iostream>
-#include <thread>
 #include <utility>
 
 #include <unistd.h>
@@ -105,10 +104,6 @@ void ConsoleToolkit::beginModalAlert(const AlertSpec& alert,
                                      std::function<void(AlertOutcome)> done) {
     writeAlert(alert);
     done(AlertOutcome{});
-}
-
-void ConsoleToolkit::waitHandlingEvents(std::chrono::milliseconds duration) {
-    std::this_thread::sleep_for(duration);
 }
 
 void ConsoleToolkit::beginAlertSheet(const AlertSpec& alert, Window&,

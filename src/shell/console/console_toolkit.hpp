@@ -34,6 +34,8 @@ class ConsoleToolkit final : public Toolkit {
     void terminate() override;
     // Nothing here belongs to a thread (alerts go to standard error): `work` runs at once.
     void performOnMainThread(std::function<void()> work) override { work(); }
+    // No loop runs here to run it later; what it would show nobody would see.
+    void runAfter(std::chrono::milliseconds, std::function<void()>) override {}
     void waitUntilTerminated();
 
     std::optional<std::string> bundleIdentifier() override { return std::nullopt; }
@@ -70,7 +72,6 @@ class ConsoleToolkit final : public Toolkit {
     // Nobody would see a starting window here.
     void showStartingWindow(const StartingWindow&) override {}
     void closeStartingWindow() override {}
-    void waitHandlingEvents(std::chrono::milliseconds duration) override;
 
     void openURL(const std::string&) override {}
     std::optional<std::filesystem::path> downloadsDirectory() override { return std::nullopt; }

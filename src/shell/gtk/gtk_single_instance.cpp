@@ -27,11 +27,12 @@ class GtkRunningApplication final : public RunningApplication {
 
     int processIdentifier() const override { return pid_; }
 
-    void activateAllWindows() override {
+    void reopen() override {
         // A launcher never becomes the primary copy itself: run, it registers, sends the
         // activation (with the start-up notification that lets the other copy's windows
         // take the focus), waits until the message has left and lets go of the bus again.
-        // Registered by hand and only dropped, it would leave its registration behind.
+        // Registered by hand and only dropped, it would leave its registration behind. The
+        // other copy takes an activation while it runs as its reopen (gtk_application.cpp).
         g_autoptr(GtkApplication) launcher =
             gtk_application_new(identifier_.c_str(), G_APPLICATION_IS_LAUNCHER);
         g_application_run(G_APPLICATION(launcher), 0, nullptr);

@@ -1,5 +1,6 @@
 // The starting window: a small window with the application's icon, its
-// name, a sentence and a pulsing progress bar, shown before the application's loop runs.
+// name, a sentence and a pulsing progress bar, shown from the application's loop while the
+// back-end starts.
 #include "shell/gtk/gtk_toolkit.hpp"
 #include "shell/gtk/mapping/app_identity.hpp"
 
@@ -74,19 +75,16 @@ void GtkToolkit::closeStartingWindow() {
     startingWindow_ = nullptr;
 }
 
-void GtkToolkit::waitHandlingEvents(std::chrono::milliseconds duration) {
-    // The application's loop does not run yet: this is the only loop, and it turns until
-    // the pause has passed.
-    bool passed = false;
-    g_timeout_add(
-        static_cast<guint>(duration.count()),
-        [](gpointer flag) -> gboolean {
-            *static_cast<bool*>(flag) = true;
+void GtkToolkit::runAfter(std::chrono::milliseconds delay, std::function<void()> work) {
+    // The default main context is the application's loop, which runs it once it runs.
+    auto* pending = new std::function<void()>(std::move(work));
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
             return G_SOURCE_REMOVE;
         },
-        &passed);
-    while (!passed)
-        g_main_context_iteration(nullptr, TRUE);
+        pending, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
 } // namespace vyn::shell::gtk

@@ -30,6 +30,7 @@ class GtkToolkit final : public Toolkit {
     std::shared_ptr<Window> keyWindow() override;
     void terminate() override { quit(); }
     void performOnMainThread(std::function<void()> work) override;
+    void runAfter(std::chrono::milliseconds delay, std::function<void()> work) override;
 
     // --- Other running copies (gtk_single_instance.cpp)
     std::optional<std::string> bundleIdentifier() override;
@@ -57,10 +58,9 @@ class GtkToolkit final : public Toolkit {
                              std::function<void(ChosenDestination)> done) override;
     void showAboutPanel(const AboutPanel& panel) override;
 
-    // --- Start-up feedback (gtk_starting_window.cpp)
+    // --- Start-up feedback, and the timer it needs (gtk_starting_window.cpp)
     void showStartingWindow(const StartingWindow& window) override;
     void closeStartingWindow() override;
-    void waitHandlingEvents(std::chrono::milliseconds duration) override;
 
     // --- The system (gtk_toolkit.cpp)
     void openURL(const std::string& url) override;

@@ -51,6 +51,7 @@ enum : NSUInteger {
 @end
 
 @interface NSButton : NSControl
+@property(copy) NSString* keyEquivalent;
 @end
 
 @interface NSText : NSView
@@ -77,14 +78,6 @@ extern const NSAboutPanelOptionKey NSAboutPanelOptionCredits;
 }
 #endif
 
-// --- Events
-
-typedef unsigned long long NSEventMask;
-static const NSEventMask NSEventMaskAny = ~0ULL;
-
-@interface NSEvent : NSObject
-@end
-
 @interface NSImage : NSObject
 @end
 
@@ -107,16 +100,12 @@ typedef enum NSProgressIndicatorStyle : NSUInteger {
 @interface NSApplication : NSResponder
 @property(class, readonly, strong) __kindof NSApplication* sharedApplication;
 @property(strong) NSImage* applicationIconImage;
-- (NSEvent*)nextEventMatchingMask:(NSEventMask)mask
-                        untilDate:(NSDate*)expiration
-                           inMode:(NSRunLoopMode)mode
-                          dequeue:(BOOL)deqFlag;
-- (void)sendEvent:(NSEvent*)event;
 - (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)activationPolicy;
 @property(weak) id<NSApplicationDelegate> delegate;
 @property(strong) NSMenu* mainMenu;
 @property(strong) NSMenu* windowsMenu;
 @property(readonly, weak) NSWindow* keyWindow;
+@property(readonly, copy) NSArray<NSWindow*>* windows;
 - (void)run;
 - (void)activateIgnoringOtherApps:(BOOL)flag;
 - (void)orderFrontStandardAboutPanelWithOptions:(NSDictionary<NSAboutPanelOptionKey, id>*)options;
@@ -148,6 +137,7 @@ enum : NSUInteger {
 + (NSArray<NSRunningApplication*>*)runningApplicationsWithBundleIdentifier:
     (NSString*)bundleIdentifier;
 @property(readonly) pid_t processIdentifier;
+@property(readonly, copy) NSURL* bundleURL;
 - (BOOL)activateWithOptions:(NSApplicationActivationOptions)options;
 @end
 
@@ -188,6 +178,8 @@ typedef NSString* NSWindowFrameAutosaveName;
 @property NSWindowTabbingMode tabbingMode;
 @property(strong) __kindof NSView* contentView;
 @property(weak) NSView* initialFirstResponder;
+- (BOOL)makeFirstResponder:(NSResponder*)responder;
+@property(readonly, copy) NSWindowFrameAutosaveName frameAutosaveName;
 @property(readonly) NSRect frame;
 - (void)setFrame:(NSRect)frameRect display:(BOOL)flag;
 - (void)setFrameOrigin:(NSPoint)point;
@@ -260,6 +252,7 @@ typedef enum NSAlertStyle : NSUInteger {
 @property(copy) NSString* messageText;
 @property(copy) NSString* informativeText;
 - (NSButton*)addButtonWithTitle:(NSString*)title;
+@property(readonly, copy) NSArray<NSButton*>* buttons;
 @property(strong) NSView* accessoryView;
 @property(readonly, strong) NSWindow* window;
 - (NSModalResponse)runModal;
@@ -289,9 +282,17 @@ typedef enum NSAlertStyle : NSUInteger {
 
 // --- The system
 
+@interface NSWorkspaceOpenConfiguration : NSObject <NSCopying>
++ (instancetype)configuration;
+@property BOOL activates;
+@end
+
 @interface NSWorkspace : NSObject
 @property(class, readonly, strong) NSWorkspace* sharedWorkspace;
 - (BOOL)openURL:(NSURL*)url;
+- (void)openApplicationAtURL:(NSURL*)applicationURL
+               configuration:(NSWorkspaceOpenConfiguration*)configuration
+           completionHandler:(void (^)(NSRunningApplication* app, NSError* error))completionHandler;
 @end
 
 // --- Text
@@ -355,6 +356,7 @@ typedef enum NSPrintingPaginationMode : NSUInteger {
 @property BOOL showsProgressPanel;
 @property(copy) NSString* jobTitle;
 @property(readonly, strong) NSView* view;
+@property(copy) NSPrintInfo* printInfo;
 - (void)runOperationModalForWindow:(NSWindow*)docWindow
                           delegate:(id)delegate
                     didRunSelector:(SEL)didRunSelector

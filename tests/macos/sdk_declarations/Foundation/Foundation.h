@@ -4,6 +4,7 @@
 #pragma once
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <stdint.h>
 #include <sys/types.h>
 
 // --- Basic types (x86-64)
@@ -44,13 +45,23 @@ typedef CGRect NSRect;
 // --- Grand Central Dispatch (dispatch/dispatch.h, which Foundation brings in)
 
 typedef struct dispatch_queue_s* dispatch_queue_t;
+typedef struct dispatch_semaphore_s* dispatch_semaphore_t;
 typedef void (^dispatch_block_t)(void);
+typedef uint64_t dispatch_time_t;
+#define DISPATCH_TIME_NOW (0ull)
+#define NSEC_PER_SEC 1000000000ull
+#define NSEC_PER_MSEC 1000000ull
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 dispatch_queue_t dispatch_get_main_queue(void);
 void dispatch_async(dispatch_queue_t queue, dispatch_block_t block);
+void dispatch_after(dispatch_time_t when, dispatch_queue_t queue, dispatch_block_t block);
+dispatch_time_t dispatch_time(dispatch_time_t when, int64_t delta);
+dispatch_semaphore_t dispatch_semaphore_create(intptr_t value);
+intptr_t dispatch_semaphore_signal(dispatch_semaphore_t dsema);
+intptr_t dispatch_semaphore_wait(dispatch_semaphore_t dsema, dispatch_time_t timeout);
 NSPoint NSMakePoint(CGFloat x, CGFloat y);
 NSSize NSMakeSize(CGFloat w, CGFloat h);
 NSRect NSMakeRect(CGFloat x, CGFloat y, CGFloat w, CGFloat h);
@@ -113,6 +124,7 @@ enum : NSUInteger {
                        length:(NSUInteger)len
                      encoding:(NSStringEncoding)encoding;
 @property(readonly) const char* UTF8String;
+- (BOOL)isEqualToString:(NSString*)aString;
 @end
 
 @interface NSValue : NSObject <NSCopying>
@@ -232,21 +244,6 @@ enum : NSUInteger {
                            inDomains:(NSSearchPathDomainMask)domainMask;
 - (BOOL)removeItemAtURL:(NSURL*)URL error:(NSError**)error;
 @end
-
-typedef double NSTimeInterval;
-
-@interface NSDate : NSObject
-+ (instancetype)dateWithTimeIntervalSinceNow:(NSTimeInterval)secs;
-@end
-
-typedef NSString* NSRunLoopMode;
-#ifdef __cplusplus
-extern "C" {
-#endif
-extern const NSRunLoopMode NSDefaultRunLoopMode;
-#ifdef __cplusplus
-}
-#endif
 
 @interface NSRunLoop : NSObject
 @property(class, readonly, strong) NSRunLoop* mainRunLoop;
