@@ -451,6 +451,25 @@ def case_web_process_crash(desktop):
     launcher.wait_no_dialog()
     pages.check_alive("one", "after the print dialog")
 
+    # A window whose web process ends while its first page is still on its way: nothing
+    # has been committed there to reload, and the page must load all the same.
+    before = web_processes(launcher)
+    after = launcher.last_seq()
+    launcher.set_start("/gui/page/live?id=five&hold=3")
+    desktop.key("ctrl+n", window=one)
+    five = next(w for w in launcher.wait_windows(2) if w != one)
+    opening = wait_for("the new window's web process",
+                       lambda: web_processes(launcher) - before)
+    # Past its start-up: WebKit takes a process that ends during its launch for a fault of
+    # its own and ends the application.
+    time.sleep(1)
+    kill_web_processes(launcher, [], opening)
+    launcher.wait_report("the page of a window killed before its first load",
+                         lambda r: r["event"] == "load" and "id=five" in r["href"], after)
+    pages.check_all(["one", "five"], "after a window was killed before its first load")
+    desktop.key("ctrl+w", window=five)
+    launcher.wait_windows(1)
+
     # A second crash of the same window, and the same steps once more.
     kill_web_processes(launcher, ["one"])
     pages.check_alive("one", "after its second crash")
