@@ -1,5 +1,7 @@
 #include "core/public_listener.hpp"
 
+#include "base/close_on_exec.hpp"
+
 namespace vyn {
 namespace {
 
@@ -8,6 +10,7 @@ std::optional<tcp::acceptor> listenOn(asio::io_context& io, std::uint16_t port) 
     const tcp::endpoint at(asio::ip::address_v4::loopback(), port);
     boost::system::error_code ec;
     acceptor.open(at.protocol(), ec);
+    if (!ec) base::closeOnExec(acceptor.native_handle());
     if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
     if (!ec) acceptor.bind(at, ec);
     if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);

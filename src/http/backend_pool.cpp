@@ -1,5 +1,6 @@
 #include "http/backend_pool.hpp"
 
+#include "base/close_on_exec.hpp"
 #include "http/drained_read.hpp"
 
 #include <sys/socket.h>
@@ -83,6 +84,7 @@ connectBackend(const tcp::endpoint& target) {
     auto [ec] =
         co_await connection->socket.async_connect(target, asio::as_tuple(asio::use_awaitable));
     if (ec) co_return ec;
+    base::closeOnExec(connection->socket.native_handle());
     connection->socket.set_option(tcp::no_delay(true), ec);
     connection->chunkSink.out = &connection->chunkBytes;
     co_return connection;

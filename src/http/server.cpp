@@ -1,5 +1,6 @@
 #include "http/server.hpp"
 
+#include "base/close_on_exec.hpp"
 #include "http/connection.hpp"
 #include "http/failure_report.hpp"
 #include "http/loop_threads.hpp"
@@ -75,6 +76,7 @@ struct Server::State {
                 self->nextExecutor(), asio::as_tuple(asio::use_awaitable));
             if (self->closing) break;
             if (!ec) {
+                base::closeOnExec(socket.native_handle());
                 self->serve(std::move(socket));
                 continue;
             }

@@ -1,5 +1,6 @@
 #include "lan/lan_listener.hpp"
 
+#include "base/close_on_exec.hpp"
 #include "base/constant_time.hpp"
 #include "core/journal.hpp"
 #include "http/server.hpp"
@@ -41,6 +42,7 @@ boost::system::result<tcp::acceptor> listenOnAllInterfaces(asio::io_context& io,
     tcp::acceptor& acceptor = *made;
     boost::system::error_code ec;
     if (acceptor.open(where.protocol(), ec); ec) return ec;
+    base::closeOnExec(acceptor.native_handle());
     // Lets a restarted launcher take its port back while old connections linger.
     if (acceptor.set_option(tcp::acceptor::reuse_address(true), ec); ec) return ec;
     if (acceptor.bind(where, ec); ec) return ec;

@@ -394,6 +394,28 @@ def kill_web_processes(launcher, pages, pids=None):
     check(launcher.process.poll() is None, "the launcher ended with its web processes")
 
 
+def _sockets(pid):
+    held = set()
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        with contextlib.suppress(OSError):  # a descriptor closed meanwhile
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+            if target.startswith("socket:["):
+                held.add(target[len("socket:["):-1])
+    return held
+
+
+def check_no_inherited_connections(launcher, step):
+    """No web process holds a copy of the launcher's listening socket or connections. A
+    process started while connections are open would keep them open for their peers after
+    the launcher closed them, and a request sent on one would never be answered."""
+    ours = _sockets(launcher.process.pid) & _tcp_socket_inodes()
+    for pid in web_processes(launcher):
+        with contextlib.suppress(FileNotFoundError):  # one that ended meanwhile
+            shared = _sockets(pid) & ours
+            check(not shared, f"web process {pid} holds {len(shared)} of the launcher's "
+                  f"TCP sockets {step}")
+
+
 def cancel_file_chooser(launcher, desktop, window):
     desktop.click_centre(window)  # the live page's file input fills it
     chooser = launcher.wait_dialog()
@@ -417,6 +439,7 @@ def case_web_process_crash(desktop):
 
     kill_web_processes(launcher, ["one", "two"])
     pages.check_all(["one", "two"], "after both web processes were killed")
+    check_no_inherited_connections(launcher, "after both web processes were killed")
 
     cancel_file_chooser(launcher, desktop, one)
     pages.check_all(["one", "two"], "after the file chooser was cancelled")
@@ -450,6 +473,25 @@ def case_web_process_crash(desktop):
     desktop.key("Escape")
     launcher.wait_no_dialog()
     pages.check_alive("one", "after the print dialog")
+
+    # A window whose web process ends while its first page is still on its way: nothing
+    # has been committed there to reload, and the page must load all the same.
+    before = web_processes(launcher)
+    after = launcher.last_seq()
+    launcher.set_start("/gui/page/live?id=five&hold=3")
+    desktop.key("ctrl+n", window=one)
+    five = next(w for w in launcher.wait_windows(2) if w != one)
+    opening = wait_for("the new window's web process",
+                       lambda: web_processes(launcher) - before)
+    # Past its start-up: WebKit takes a process that ends during its launch for a fault of
+    # its own and ends the application.
+    time.sleep(1)
+    kill_web_processes(launcher, [], opening)
+    launcher.wait_report("the page of a window killed before its first load",
+                         lambda r: r["event"] == "load" and "id=five" in r["href"], after)
+    pages.check_all(["one", "five"], "after a window was killed before its first load")
+    desktop.key("ctrl+w", window=five)
+    launcher.wait_windows(1)
 
     # A second crash of the same window, and the same steps once more.
     kill_web_processes(launcher, ["one"])

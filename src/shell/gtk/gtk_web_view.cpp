@@ -80,6 +80,16 @@ void GtkShellWebView::load(const std::string& url) {
 }
 
 void GtkShellWebView::reload() {
+    // WebKit reloads only a page that has been committed. A view whose web process ended
+    // while its first page was still on its way has none, and reloading it would leave the
+    // window blank for good: the address it was opening is loaded again instead.
+    WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view_);
+    const char* opening = webkit_web_view_get_uri(view_);
+    if (webkit_back_forward_list_get_current_item(history) == nullptr && opening != nullptr &&
+        *opening != '\0') {
+        webkit_web_view_load_uri(view_, opening);
+        return;
+    }
     webkit_web_view_reload(view_);
 }
 

@@ -33,11 +33,14 @@ those reports back. Served only with VYN_STANDIN_TEST=1.
                                holds the start page's event stream open, as the
                                application's pages do; a click anywhere opens the file
                                input, like fileinput
+        Any page with hold=S (at most 10) is answered only after S seconds, so that a
+        test can act while the window's first page is still on its way.
 """
 
 import json
 import os
 import threading
+import time
 import urllib.parse
 
 _lock = threading.Lock()
@@ -120,6 +123,11 @@ def _page(ex):
         ex.reply_json(404, {"error": "no such test page"})
         return
     query = {key: values[0] for key, values in ex.query.items()}
+    try:
+        hold = min(max(float(query.get("hold", "0")), 0.0), 10.0)
+    except ValueError:
+        hold = 0.0
+    time.sleep(hold)
     attachment = urllib.parse.quote(query.get("name", "attachment.txt"), safe="")
     html = ("<!doctype html><html><head><meta charset='utf-8'><title>Test %s</title><script>%s"
             "</script></head><body>%s</body></html>") % (
