@@ -1,7 +1,6 @@
 #include "http/connection.hpp"
 
 #include "http/connection_deadline.hpp"
-#include "http/drained_read.hpp"
 #include "http/failure_report.hpp"
 #include "http/field_limited_parser.hpp"
 #include "http/request_body.hpp"
@@ -67,6 +66,9 @@ asio::awaitable<void> closeConnection(tcp::socket& socket, beast::flat_buffer& b
     socket.close(ec);
 }
 
+// Room asked for by each read of a request header.
+constexpr std::size_t kHeaderRead = 16 * 1024;
+
 // Whether the header bytes not yet parsed end in a line feed without its carriage
 // return. They begin where a line begins (the parser takes whole lines), so a lone
 // line feed is one too. Only the end is looked at, a constant cost however the
@@ -78,38 +80,31 @@ bool endsInBareLineFeed(const beast::flat_buffer& buffer) {
     return bytes.ends_with('\n') && (bytes.size() == 1 || bytes[bytes.size() - 2] != '\r');
 }
 
-// The request header's reads. The parser refuses a line feed without its carriage
-// return wherever it judges one, but it judges a line ending only once it holds the
-// byte after it. So before each read it looks at what the parser left unparsed, and
-// when that ends in such a line feed it refuses to wait for more: a client whose
-// header is broken that way gets its 400 at once, not at the time limit.
-class HeaderReader {
-  public:
-    using executor_type = DrainingReader::executor_type;
-    HeaderReader(DrainingReader& reader, const beast::flat_buffer& buffer)
-        : reader_(reader), buffer_(buffer) {}
-    executor_type get_executor() { return reader_.get_executor(); }
-
-    template <class Buffers, class Token>
-    auto async_read_some(const Buffers& buffers, Token&& token) {
-        return asio::async_initiate<Token, void(error_code, std::size_t)>(
-            [this](auto handler, const Buffers& buffers) {
-                if (!endsInBareLineFeed(buffer_)) {
-                    reader_.async_read_some(buffers, std::move(handler));
-                    return;
-                }
-                const auto executor = asio::get_associated_executor(handler, get_executor());
-                asio::post(executor,
-                           beast::bind_front_handler(std::move(handler),
-                                                     error_code(bhttp::error::bad_line_ending), 0));
-            },
-            token, buffers);
+// Reads a request header into `parser`, with the errors Beast's own header read
+// gives. The parser judges a line ending only once it holds the byte after it, so
+// before each read the loop looks at what the parser left unparsed: a client whose
+// header ends in a line feed without its carriage return gets its 400 at once, not
+// at the time limit.
+asio::awaitable<error_code> readRequestHeader(tcp::socket& socket, beast::flat_buffer& buffer,
+                                              RequestParser& parser) {
+    for (;;) {
+        if (buffer.size() > 0) {
+            error_code ec;
+            buffer.consume(parser.put(buffer.data(), ec));
+            if (ec && ec != bhttp::error::need_more) co_return ec;
+            if (parser.is_header_done()) co_return error_code{};
+            if (endsInBareLineFeed(buffer)) co_return bhttp::error::bad_line_ending;
+        }
+        auto [readError, n] =
+            co_await socket.async_read_some(buffer.prepare(beast::read_size(buffer, kHeaderRead)),
+                                            asio::as_tuple(asio::use_awaitable));
+        if (readError == asio::error::eof)
+            co_return parser.got_some() ? bhttp::error::partial_message
+                                        : bhttp::error::end_of_stream;
+        if (readError) co_return readError;
+        buffer.commit(n);
     }
-
-  private:
-    DrainingReader& reader_;
-    const beast::flat_buffer& buffer_;
-};
+}
 
 // Takes the connection out of its record's registry on every way out.
 struct RecordEnd {
@@ -129,11 +124,7 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
     const auto remote = socket.remote_endpoint(ec);
     if (ec) co_return;
     beast::flat_buffer buffer;
-    // The header's time limit also bounds the wait of a next read that missed a
-    // close sent with the last request (see DrainingReader).
-    DrainingReader drainingReader{socket};
-    HeaderReader requestReader{drainingReader, buffer};
-    ConnectionDeadline deadline(socket);
+    ConnectionDeadline deadline(socket, settings->options.headerTimeout);
     bool unreadInput = false;
     const RecordEnd recordEnd{record};
     if (record) record->attach(socket);
@@ -145,8 +136,7 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
         parser.body_limit(boost::none); // bodies are streamed, never held whole
         // Covers both the wait for the next request and the reading of its header.
         deadline.expireIn(settings->options.headerTimeout);
-        auto [readError, n] = co_await bhttp::async_read_header(
-            requestReader, buffer, parser, asio::as_tuple(asio::use_awaitable));
+        const auto readError = co_await readRequestHeader(socket, buffer, parser);
         // An answer, or an event stream, may take as long as it takes.
         deadline.clear();
         if (record) record->serving();
