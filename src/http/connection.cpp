@@ -4,11 +4,11 @@
 #include "http/failure_report.hpp"
 #include "http/field_limited_parser.hpp"
 #include "http/request_body.hpp"
+#include "http/request_header_read.hpp"
 #include "http/request_target.hpp"
 
 #include <chrono>
 #include <iterator>
-#include <string_view>
 
 namespace vyn::http {
 namespace {
@@ -64,46 +64,6 @@ asio::awaitable<void> closeConnection(tcp::socket& socket, beast::flat_buffer& b
         }
     }
     socket.close(ec);
-}
-
-// Room asked for by each read of a request header.
-constexpr std::size_t kHeaderRead = 16 * 1024;
-
-// Whether the header bytes not yet parsed end in a line feed without its carriage
-// return. They begin where a line begins (the parser takes whole lines), so a lone
-// line feed is one too. Only the end is looked at, a constant cost however the
-// header comes: every read is preceded by a look, so any earlier line feed was
-// looked at when it was the end; one that more bytes followed is the parser's to
-// judge, at the latest when the header's end comes.
-bool endsInBareLineFeed(const beast::flat_buffer& buffer) {
-    const std::string_view bytes(static_cast<const char*>(buffer.data().data()), buffer.size());
-    return bytes.ends_with('\n') && (bytes.size() == 1 || bytes[bytes.size() - 2] != '\r');
-}
-
-// Reads a request header into `parser`, with the errors Beast's own header read
-// gives. The parser judges a line ending only once it holds the byte after it, so
-// before each read the loop looks at what the parser left unparsed: a client whose
-// header ends in a line feed without its carriage return gets its 400 at once, not
-// at the time limit.
-asio::awaitable<error_code> readRequestHeader(tcp::socket& socket, beast::flat_buffer& buffer,
-                                              RequestParser& parser) {
-    for (;;) {
-        if (buffer.size() > 0) {
-            error_code ec;
-            buffer.consume(parser.put(buffer.data(), ec));
-            if (ec && ec != bhttp::error::need_more) co_return ec;
-            if (parser.is_header_done()) co_return error_code{};
-            if (endsInBareLineFeed(buffer)) co_return bhttp::error::bad_line_ending;
-        }
-        auto [readError, n] =
-            co_await socket.async_read_some(buffer.prepare(beast::read_size(buffer, kHeaderRead)),
-                                            asio::as_tuple(asio::use_awaitable));
-        if (readError == asio::error::eof)
-            co_return parser.got_some() ? bhttp::error::partial_message
-                                        : bhttp::error::end_of_stream;
-        if (readError) co_return readError;
-        buffer.commit(n);
-    }
 }
 
 // Takes the connection out of its record's registry on every way out.

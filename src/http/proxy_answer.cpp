@@ -1,5 +1,6 @@
 #include "http/proxy_answer.hpp"
 
+#include "http/answer_writer.hpp"
 #include "http/answers.hpp"
 #include "http/body_splice.hpp"
 #include "http/proxy_headers.hpp"
@@ -16,44 +17,6 @@ enum class Framing { none, length, chunked, untilClose };
 
 // A body this long is moved inside the kernel where the system allows it.
 constexpr std::uint64_t kSpliceFrom = 256 * 1024;
-
-using OutgoingAnswer = bhttp::response<bhttp::buffer_body>;
-
-// The answer as it goes to the client: its header once, with the first piece of
-// the body when there is one, then the body piece by piece, chunked when the
-// header says so.
-class AnswerWriter {
-  public:
-    AnswerWriter(tcp::socket& socket, OutgoingAnswer& answer)
-        : socket_(socket), answer_(answer), serializer_(answer) {}
-    tcp::socket& socket() { return socket_; }
-    bool headerSent() { return serializer_.is_header_done(); }
-
-    // Writes `bytes` as the next piece of the body; `last` ends the body. With no
-    // bytes and more to come, only the header goes out, if it has not already.
-    asio::awaitable<error_code> write(asio::const_buffer bytes, bool last) {
-        if (bytes.size() == 0 && !last) {
-            if (headerSent()) co_return error_code{};
-            auto [ec, n] = co_await bhttp::async_write_header(socket_, serializer_,
-                                                              asio::as_tuple(asio::use_awaitable));
-            co_return ec;
-        }
-        auto& body = answer_.body();
-        body.data = bytes.size() == 0 ? nullptr : const_cast<void*>(bytes.data());
-        body.size = bytes.size();
-        body.more = !last;
-        auto [ec, n] =
-            co_await bhttp::async_write(socket_, serializer_, asio::as_tuple(asio::use_awaitable));
-        // The serializer asks for the next piece once it has sent this one.
-        if (ec == bhttp::error::need_buffer) ec = {};
-        co_return ec;
-    }
-
-  private:
-    tcp::socket& socket_;
-    OutgoingAnswer& answer_;
-    bhttp::response_serializer<bhttp::buffer_body> serializer_;
-};
 
 Framing framingOf(const AnswerParser& parser) {
     if (parser.is_done()) return Framing::none; // HEAD, 204, 304 or an empty body
