@@ -124,6 +124,13 @@ CLIENT = {
     "two_connections_interleaved":
         "GET /a HTTP/1.1\r\n" + LOOP + "\r\n" + conn(1) + "GET /b HTTP/1.1\r\n" + LOOP + "\r\n" +
         conn(0) + "GET /c HTTP/1.1\r\n" + LOOP + "\r\n",
+    # Each client ends its input after these bytes: the gate must close at once.
+    "end_during_header": "GET /x HTTP/1.1\r\nHo",
+    "end_during_header_at_line_end": "GET /x HTTP/1.1\r\n" + LOOP,
+    "end_during_header_device": conn(2) + "GET /img/x HTTP/1.1\r\nHo",
+    "end_during_second_header": "GET /a HTTP/1.1\r\n" + LOOP + "\r\nGET /b HTTP/1.1\r\nHo",
+    "end_with_request": "GET /a HTTP/1.1\r\n" + LOOP + "\r\n",
+    "end_during_body": "POST /x HTTP/1.1\r\n" + LOOP + "Content-Length: 10\r\n\r\nhello",
 }
 
 OK = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"

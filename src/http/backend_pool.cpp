@@ -1,7 +1,6 @@
 #include "http/backend_pool.hpp"
 
 #include "base/close_on_exec.hpp"
-#include "http/drained_read.hpp"
 
 #include <sys/socket.h>
 
@@ -18,9 +17,6 @@ bool nothingToRead(tcp::socket& socket) {
     const auto n = ::recv(socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 }
-
-// Room for a whole answer of a typical page, so that it usually comes in one read.
-constexpr std::size_t kArrivedRead = 64 * 1024;
 
 asio::execution_context& loopOf(tcp::socket& socket) {
     return asio::query(socket.get_executor(), asio::execution::context);
@@ -69,15 +65,6 @@ class IdleConnectionsCloser : public asio::execution_context::service {
 
 } // namespace
 
-bool receiveArrived(BackendConnection& connection) {
-    const auto space = connection.buffer.prepare(kArrivedRead);
-    const auto n =
-        ::recv(connection.socket.native_handle(), space.data(), space.size(), MSG_DONTWAIT);
-    if (n <= 0) return false;
-    connection.buffer.commit(static_cast<std::size_t>(n));
-    return true;
-}
-
 asio::awaitable<boost::system::result<std::unique_ptr<BackendConnection>>>
 connectBackend(const tcp::endpoint& target) {
     auto connection = std::make_unique<BackendConnection>(co_await asio::this_coro::executor);
@@ -105,11 +92,7 @@ std::unique_ptr<BackendConnection> BackendPool::take(const asio::execution_conte
             connection = std::move(*mine);
             connections.erase(std::next(mine).base());
         }
-        if (nothingToRead(connection->socket)) {
-            // Found empty just now, so the answer's read can go straight to waiting.
-            noteDrained(connection->socket);
-            return connection;
-        }
+        if (nothingToRead(connection->socket)) return connection;
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // Keep-alive connections to the proxy's back-end, and the pool that keeps the idle
 // ones between requests.
-#include "http/answer_parser.hpp"
 #include "http/exchange.hpp"
 
 #include <boost/system/result.hpp>
@@ -19,13 +18,7 @@ struct BackendConnection {
     beast::flat_buffer buffer;         // bytes read from the back-end, not yet relayed
     BodyProgress::ChunkSink chunkSink; // collects the decoded bytes of a chunked answer
     std::string chunkBytes;
-    AnswerFields answerFields; // of the answer being relayed
 };
-
-// Takes into the connection's buffer what the back-end has already sent, without
-// waiting; returns whether anything came. End of stream and errors are left for
-// the next read to report.
-bool receiveArrived(BackendConnection& connection);
 
 // Opens a connection to `target`; a refusal comes back at once.
 asio::awaitable<boost::system::result<std::unique_ptr<BackendConnection>>>

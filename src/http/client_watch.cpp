@@ -1,7 +1,5 @@
 #include "http/client_watch.hpp"
 
-#include "http/drained_read.hpp"
-
 namespace vyn::http {
 
 void ClientWatch::start(tcp::socket& backend) {
@@ -17,16 +15,14 @@ void ClientWatch::start(tcp::socket& backend) {
 void ClientWatch::stop() {
     if (!state_ || !state_->watching) return;
     state_->watching = false;
-    // Given up now, the peek never reaches the kernel; left pending, it would cost a
-    // system call when the next request arrives. Nothing else is pending on the
-    // client's socket while the proxy's own coroutine runs, and a peek takes no
-    // bytes, so taking it back or cancelling it loses none even if it has already
-    // completed. Taken back, it leaves the loop nothing to run for it.
+    // Nothing else is pending on the client's socket while the proxy's own coroutine
+    // runs, and a peek takes no bytes, so cancelling it loses none even if it has
+    // already completed; it then ends quietly.
+    // A later start() peeks afresh, and this peek's end, whenever it comes, is
+    // known for a stale one.
     if (state_->peekPending) {
-        if (withdrawLoneRead(client_)) {
-            state_->peekPending = false;
-            return;
-        }
+        state_->peekPending = false;
+        ++state_->peeks;
         boost::system::error_code ignored;
         client_.cancel(ignored);
     }
@@ -34,14 +30,15 @@ void ClientWatch::stop() {
 
 void ClientWatch::peek(const std::shared_ptr<State>& state) {
     state->peekPending = true;
-    // A peeking read rather than a readiness wait: Asio re-arms the descriptor for a
-    // wait (a system call each time), while a read right after one that drained the
-    // socket goes straight to the event loop's queue (a close that came with the
-    // request itself goes unseen then; see DrainingReader). It runs on the client socket's
-    // executor, the connection's, like the proxy's own coroutine, so the two never
-    // touch the state at once.
+    const unsigned peek = ++state->peeks;
+    // A peek rather than a read: bytes of the next request stay in the socket for the
+    // connection's own read, and the end of the client's input is seen at once, even
+    // when it came with the request. It runs on the client socket's executor, the
+    // connection's, like the proxy's own coroutine, so the two never touch the state
+    // at once.
     state->client->async_receive(asio::buffer(&state->byte, 1), tcp::socket::message_peek,
-                                 [state](boost::system::error_code ec, std::size_t) {
+                                 [state, peek](boost::system::error_code ec, std::size_t) {
+                                     if (peek != state->peeks) return;
                                      state->peekPending = false;
                                      if (!state->watching || ec == asio::error::operation_aborted)
                                          return;

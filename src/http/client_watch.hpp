@@ -34,6 +34,7 @@ class ClientWatch {
         tcp::socket* backend = nullptr;
         bool watching = false;
         bool peekPending = false;
+        unsigned peeks = 0; // which peek is the current one
         bool gone = false;
         char byte = 0;
     };

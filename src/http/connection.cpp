@@ -1,15 +1,14 @@
 #include "http/connection.hpp"
 
 #include "http/connection_deadline.hpp"
-#include "http/drained_read.hpp"
 #include "http/failure_report.hpp"
 #include "http/field_limited_parser.hpp"
 #include "http/request_body.hpp"
+#include "http/request_header_read.hpp"
 #include "http/request_target.hpp"
 
 #include <chrono>
 #include <iterator>
-#include <string_view>
 
 namespace vyn::http {
 namespace {
@@ -67,50 +66,6 @@ asio::awaitable<void> closeConnection(tcp::socket& socket, beast::flat_buffer& b
     socket.close(ec);
 }
 
-// Whether the header bytes not yet parsed end in a line feed without its carriage
-// return. They begin where a line begins (the parser takes whole lines), so a lone
-// line feed is one too. Only the end is looked at, a constant cost however the
-// header comes: every read is preceded by a look, so any earlier line feed was
-// looked at when it was the end; one that more bytes followed is the parser's to
-// judge, at the latest when the header's end comes.
-bool endsInBareLineFeed(const beast::flat_buffer& buffer) {
-    const std::string_view bytes(static_cast<const char*>(buffer.data().data()), buffer.size());
-    return bytes.ends_with('\n') && (bytes.size() == 1 || bytes[bytes.size() - 2] != '\r');
-}
-
-// The request header's reads. The parser refuses a line feed without its carriage
-// return wherever it judges one, but it judges a line ending only once it holds the
-// byte after it. So before each read it looks at what the parser left unparsed, and
-// when that ends in such a line feed it refuses to wait for more: a client whose
-// header is broken that way gets its 400 at once, not at the time limit.
-class HeaderReader {
-  public:
-    using executor_type = DrainingReader::executor_type;
-    HeaderReader(DrainingReader& reader, const beast::flat_buffer& buffer)
-        : reader_(reader), buffer_(buffer) {}
-    executor_type get_executor() { return reader_.get_executor(); }
-
-    template <class Buffers, class Token>
-    auto async_read_some(const Buffers& buffers, Token&& token) {
-        return asio::async_initiate<Token, void(error_code, std::size_t)>(
-            [this](auto handler, const Buffers& buffers) {
-                if (!endsInBareLineFeed(buffer_)) {
-                    reader_.async_read_some(buffers, std::move(handler));
-                    return;
-                }
-                const auto executor = asio::get_associated_executor(handler, get_executor());
-                asio::post(executor,
-                           beast::bind_front_handler(std::move(handler),
-                                                     error_code(bhttp::error::bad_line_ending), 0));
-            },
-            token, buffers);
-    }
-
-  private:
-    DrainingReader& reader_;
-    const beast::flat_buffer& buffer_;
-};
-
 // Takes the connection out of its record's registry on every way out.
 struct RecordEnd {
     const std::shared_ptr<ConnectionRecord>& record;
@@ -129,11 +84,7 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
     const auto remote = socket.remote_endpoint(ec);
     if (ec) co_return;
     beast::flat_buffer buffer;
-    // The header's time limit also bounds the wait of a next read that missed a
-    // close sent with the last request (see DrainingReader).
-    DrainingReader drainingReader{socket};
-    HeaderReader requestReader{drainingReader, buffer};
-    ConnectionDeadline deadline(socket);
+    ConnectionDeadline deadline(socket, settings->options.headerTimeout);
     bool unreadInput = false;
     const RecordEnd recordEnd{record};
     if (record) record->attach(socket);
@@ -145,8 +96,7 @@ asio::awaitable<void> serveConnection(tcp::socket socket,
         parser.body_limit(boost::none); // bodies are streamed, never held whole
         // Covers both the wait for the next request and the reading of its header.
         deadline.expireIn(settings->options.headerTimeout);
-        auto [readError, n] = co_await bhttp::async_read_header(
-            requestReader, buffer, parser, asio::as_tuple(asio::use_awaitable));
+        const auto readError = co_await readRequestHeader(socket, buffer, parser);
         // An answer, or an event stream, may take as long as it takes.
         deadline.clear();
         if (record) record->serving();

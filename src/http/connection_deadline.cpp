@@ -1,20 +1,50 @@
 #include "http/connection_deadline.hpp"
 
 namespace vyn::http {
+
+struct ConnectionDeadline::State {
+    State(tcp::socket& s, Clock::duration p) : socket(&s), timer(s.get_executor()), pace(p) {}
+    tcp::socket* socket; // null once the connection has ended
+    asio::steady_timer timer;
+    Clock::duration pace;
+    Clock::time_point deadline = Clock::time_point::max();
+    bool expired = false;
+};
+
 namespace {
 
 // Limits this long or longer are taken as no limit, which also keeps the deadline
 // arithmetic far from overflow.
 constexpr auto kNoLimit = std::chrono::hours(24 * 365);
 
+asio::awaitable<void> watchdog(std::shared_ptr<ConnectionDeadline::State> state) {
+    using Clock = ConnectionDeadline::Clock;
+    for (;;) {
+        // Woken early only by a shorter deadline or by the connection's end.
+        co_await state->timer.async_wait(asio::as_tuple(asio::use_awaitable));
+        if (!state->socket) co_return;
+        const auto now = Clock::now();
+        if (state->deadline <= now) {
+            state->expired = true;
+            boost::system::error_code ignored;
+            state->socket->close(ignored);
+            co_return;
+        }
+        state->timer.expires_at(std::min(state->deadline, now + state->pace));
+    }
+}
+
 } // namespace
 
-ConnectionDeadline::ConnectionDeadline(tcp::socket& socket)
-    : state_(std::make_shared<State>(socket)) {}
+ConnectionDeadline::ConnectionDeadline(tcp::socket& socket, Clock::duration pace)
+    : state_(std::make_shared<State>(socket, std::min<Clock::duration>(pace, kNoLimit))) {
+    state_->timer.expires_after(state_->pace);
+    asio::co_spawn(socket.get_executor(), watchdog(state_), asio::detached);
+}
 
 ConnectionDeadline::~ConnectionDeadline() {
-    state_->stopped = true;
-    if (state_->armed) state_->timer.cancel();
+    state_->socket = nullptr;
+    state_->timer.cancel();
 }
 
 void ConnectionDeadline::expireIn(Clock::duration limit) {
@@ -23,35 +53,16 @@ void ConnectionDeadline::expireIn(Clock::duration limit) {
         return;
     }
     state_->deadline = Clock::now() + limit;
-    state_->pace = limit;
-    state_->awaiting = true;
-    // A timer already due by then is left alone; it sees the new deadline when it fires.
-    if (!state_->armed || state_->timer.expiry() > state_->deadline) arm(state_, state_->deadline);
+    // Moving the expiry wakes the watchdog, which then waits for the new one.
+    if (state_->timer.expiry() > state_->deadline) state_->timer.expires_at(state_->deadline);
 }
 
 void ConnectionDeadline::clear() {
-    state_->awaiting = false;
+    state_->deadline = Clock::time_point::max();
 }
 
-void ConnectionDeadline::arm(const std::shared_ptr<State>& state, Clock::time_point at) {
-    state->armed = true;
-    const unsigned wait = ++state->wait;
-    // Moving the expiry cancels a wait already under way, which then ends quietly.
-    state->timer.expires_at(at);
-    state->timer.async_wait([state, wait](boost::system::error_code ec) {
-        if (wait != state->wait) return;
-        state->armed = false;
-        if (ec || state->stopped) return;
-        if (state->awaiting && Clock::now() >= state->deadline) {
-            state->expired = true;
-            boost::system::error_code ignored;
-            state->socket.close(ignored);
-            return;
-        }
-        // While no deadline is set the timer only keeps its pace; a deadline is never
-        // further away than one limit, so it never fires late.
-        arm(state, state->awaiting ? state->deadline : Clock::now() + state->pace);
-    });
+bool ConnectionDeadline::expired() const {
+    return state_->expired;
 }
 
 } // namespace vyn::http

@@ -6,9 +6,10 @@
 // short read of what a client still sends once the connection is given up; an
 // answer, an event stream or a tunnel runs with none.
 //
-// One timer per connection moves along with the deadline instead of a timer being
-// set and cancelled for every request: the timer is re-armed when it fires, and
-// early only when a deadline comes sooner than the timer.
+// A watchdog coroutine on the connection's executor keeps one timer. While no
+// deadline is set it wakes once per `pace` (the header limit), so setting a
+// deadline of one pace or more never moves the timer: a request costs no timer
+// operation. Only a shorter deadline re-arms it.
 #include "http/beast.hpp"
 
 #include <chrono>
@@ -19,7 +20,9 @@ namespace vyn::http {
 class ConnectionDeadline {
   public:
     using Clock = std::chrono::steady_clock;
-    explicit ConnectionDeadline(tcp::socket& socket);
+    // Starts the watchdog on `socket`'s executor, which must be the connection's.
+    ConnectionDeadline(tcp::socket& socket, Clock::duration pace);
+    // Stops the watchdog; it never touches the socket after this.
     ~ConnectionDeadline();
     ConnectionDeadline(const ConnectionDeadline&) = delete;
     ConnectionDeadline& operator=(const ConnectionDeadline&) = delete;
@@ -29,23 +32,11 @@ class ConnectionDeadline {
     // No limit until the next expireIn().
     void clear();
     // The socket was closed because a deadline passed.
-    bool expired() const { return state_->expired; }
+    bool expired() const;
+
+    struct State;
 
   private:
-    struct State {
-        State(tcp::socket& s) : socket(s), timer(s.get_executor()) {}
-        tcp::socket& socket;
-        asio::steady_timer timer;
-        Clock::duration pace{};
-        Clock::time_point deadline;
-        unsigned wait = 0; // which wait of the timer is the current one
-        bool awaiting = false;
-        bool armed = false;
-        bool stopped = false;
-        bool expired = false;
-    };
-    static void arm(const std::shared_ptr<State>& state, Clock::time_point at);
-
     std::shared_ptr<State> state_;
 };
 

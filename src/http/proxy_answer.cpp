@@ -1,14 +1,12 @@
 #include "http/proxy_answer.hpp"
 
+#include "http/answer_writer.hpp"
 #include "http/answers.hpp"
 #include "http/body_splice.hpp"
-#include "http/message_writer.hpp"
 #include "http/proxy_headers.hpp"
 #include "http/request_body.hpp"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 
 namespace vyn::http {
 namespace {
@@ -27,24 +25,19 @@ Framing framingOf(const AnswerParser& parser) {
     return Framing::untilClose;
 }
 
-asio::awaitable<RelayResult> relayLength(MessageWriter& writer, BackendConnection& backend,
+asio::awaitable<RelayResult> relayLength(AnswerWriter& writer, BackendConnection& backend,
                                          std::uint64_t remaining) {
     auto& buffer = backend.buffer;
     // Bytes that came with the header go out with it, in one write.
     const auto first = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, buffer.size()));
     remaining -= first;
-    error_code ec;
-    if (!writer.writeNow({buffer.cdata().data(), first}, remaining == 0, ec))
-        ec = co_await writer.finish();
-    if (ec) co_return RelayResult::clientFailed;
+    if (co_await writer.write({buffer.cdata().data(), first}, remaining == 0))
+        co_return RelayResult::clientFailed;
     buffer.consume(first);
     if (remaining >= kSpliceFrom) {
         // The header is out; the rest of the body has no framing of its own.
         switch (co_await spliceBody(backend.socket, writer.socket(), remaining)) {
         case SpliceResult::done:
-            // Anything after the body would be out of place; kept in the buffer, it
-            // keeps the connection out of the pool.
-            receiveArrived(backend);
             co_return RelayResult::done;
         case SpliceResult::fromFailed:
             co_return RelayResult::backendFailed;
@@ -64,9 +57,8 @@ asio::awaitable<RelayResult> relayLength(MessageWriter& writer, BackendConnectio
         buffer.commit(n);
         const auto body = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, n));
         remaining -= body;
-        if (!writer.writeNow({buffer.cdata().data(), body}, remaining == 0, ec))
-            ec = co_await writer.finish();
-        if (ec) co_return RelayResult::clientFailed;
+        if (co_await writer.write({buffer.cdata().data(), body}, remaining == 0))
+            co_return RelayResult::clientFailed;
         buffer.consume(body);
     }
     co_return RelayResult::done;
@@ -85,7 +77,7 @@ error_code decodeBuffered(AnswerParser& parser, beast::flat_buffer& buffer) {
     return {};
 }
 
-asio::awaitable<RelayResult> relayChunked(MessageWriter& writer, BackendConnection& backend,
+asio::awaitable<RelayResult> relayChunked(AnswerWriter& writer, BackendConnection& backend,
                                           AnswerParser& parser) {
     auto& bytes = backend.chunkBytes;
     bytes.clear();
@@ -111,7 +103,7 @@ asio::awaitable<RelayResult> relayChunked(MessageWriter& writer, BackendConnecti
     co_return RelayResult::done;
 }
 
-asio::awaitable<RelayResult> relayUntilClose(MessageWriter& writer, BackendConnection& backend) {
+asio::awaitable<RelayResult> relayUntilClose(AnswerWriter& writer, BackendConnection& backend) {
     auto& buffer = backend.buffer;
     if (co_await writer.write(buffer.cdata(), false)) co_return RelayResult::clientFailed;
     buffer.consume(buffer.size());
@@ -129,71 +121,40 @@ asio::awaitable<RelayResult> relayUntilClose(MessageWriter& writer, BackendConne
     }
 }
 
-void appendLength(std::string& head, std::uint64_t length) {
-    std::array<char, 24> digits;
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), length).ptr;
-    appendField(head, "Content-Length",
-                std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
-}
-
-// The header of the answer as this side relays it: the back-end's fields without
-// hop-by-hop ones, the fields the request's handlers added, and the framing and
-// keep-alive that this side decides, whatever the back-end listed in Connection or
-// repeated: one Content-Length, chunked, or neither.
-void composeAnswerHead(std::string& head, const AnswerParser& parser, Framing framing,
-                       unsigned version, bool keepClient, const RequestContext& context) {
-    const auto& in = parser.get();
-    const auto status = in.result_int();
-    head.clear();
-    head.append(version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ");
-    const char code[] = {static_cast<char>('0' + status / 100 % 10),
-                         static_cast<char>('0' + status / 10 % 10),
-                         static_cast<char>('0' + status % 10), ' '};
-    head.append(code, sizeof code);
-    const auto reason = parser.reason();
-    head.append(reason.empty() ? std::string_view(bhttp::obsolete_reason(in.result())) : reason);
-    head.append("\r\n");
-    HopByHop hop;
-    for (std::size_t i = 0; i < parser.fields().size(); ++i) {
-        if (const auto field = parser.fields()[i]; field.name == bhttp::field::connection)
-            hop.noteConnection(field.value);
-    }
-    // The usual case, one plain length that the parser has read, stays as it is.
-    const bool lengthKept = framing == Framing::length && parser.lengthFieldPlain();
-    const auto& fields = parser.fields();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const auto field = fields[i];
-        if (field.name == bhttp::field::content_length) {
-            if (lengthKept) appendField(head, field.nameText, field.value);
-            continue;
-        }
-        if (!hop.covers(field.name, field.nameText)) appendField(head, field.nameText, field.value);
-    }
+// The answer as this side relays it: the back-end's header without hop-by-hop
+// fields, the fields the request's handlers added, and the framing and keep-alive
+// that this side decides, whatever the back-end listed in Connection or repeated:
+// one Content-Length, chunked, or neither. Takes the fields out of the parser.
+void composeAnswer(OutgoingAnswer& out, AnswerParser& parser, Framing framing, unsigned version,
+                   bool keepClient, const RequestContext& context) {
+    const auto status = parser.get().result_int();
+    out.base() = std::move(parser.get().base());
+    removeHopByHop(out);
+    out.erase(bhttp::field::content_length);
     for (const auto& [name, value] : context.answerFields) {
         // Framing and keep-alive are decided below, never by a handler.
         if (name == bhttp::field::content_length || name == bhttp::field::transfer_encoding ||
             name == bhttp::field::connection)
             continue;
-        appendField(head, bhttp::to_string(name), value);
+        out.insert(name, value);
     }
+    out.version(version);
     switch (framing) {
     case Framing::length:
-        if (!lengthKept) appendLength(head, *parser.content_length());
+        out.content_length(*parser.content_length());
         break;
     case Framing::chunked:
     case Framing::untilClose:
         // HTTP/1.0 reads such a body up to the close.
-        if (version == 11) appendField(head, "Transfer-Encoding", "chunked");
+        if (version == 11) out.chunked(true);
         break;
     case Framing::none:
         // The length a HEAD or 304 answer states is that of the body it stands for.
         if (status / 100 != 1 && status != 204 && parser.content_length())
-            appendLength(head, *parser.content_length());
+            out.content_length(*parser.content_length());
         break;
     }
-    if (version == 11 && !keepClient) appendField(head, "Connection", "close");
-    if (version == 10 && keepClient) appendField(head, "Connection", "keep-alive");
-    head.append("\r\n");
+    out.keep_alive(keepClient);
 }
 
 } // namespace
@@ -211,33 +172,17 @@ asio::awaitable<RelayResult> relayAnswer(Exchange& ex, BackendConnection& backen
     const bool chunkedOut = framing == Framing::chunked || framing == Framing::untilClose;
     if (chunkedOut && version != 11) keepClient = false;
     if (!keepClient) ex.keepAlive = false;
-    RecycledText head;
-    composeAnswerHead(*head, parser, framing, version, keepClient, ex.context);
+    OutgoingAnswer answer;
+    composeAnswer(answer, parser, framing, version, keepClient, ex.context);
 
-    MessageWriter writer{ex.stream.socket(), *head, chunkedOut && version == 11};
+    AnswerWriter writer{ex.stream.socket(), answer};
     RelayResult result = RelayResult::done;
     switch (framing) {
-    case Framing::none: {
-        error_code ec;
-        if (!writer.writeNow({}, true, ec)) ec = co_await writer.finish();
-        if (ec) result = RelayResult::clientFailed;
+    case Framing::none:
+        if (co_await writer.write({}, true)) result = RelayResult::clientFailed;
         break;
-    }
     case Framing::length:
-        if (const auto length = *parser.content_length(); length <= backend.buffer.size()) {
-            // The whole body came with the header: one write, with no coroutine of its
-            // own in the usual case.
-            const auto size = static_cast<std::size_t>(length);
-            error_code ec;
-            if (!writer.writeNow({backend.buffer.cdata().data(), size}, true, ec))
-                ec = co_await writer.finish();
-            if (ec)
-                result = RelayResult::clientFailed;
-            else
-                backend.buffer.consume(size);
-        } else {
-            result = co_await relayLength(writer, backend, length);
-        }
+        result = co_await relayLength(writer, backend, *parser.content_length());
         break;
     case Framing::chunked:
         result = co_await relayChunked(writer, backend, parser);

@@ -1,9 +1,9 @@
 #pragma once
 // The answer half of the reverse proxy: the back-end's answer relayed to the client
 // piece by piece, each piece written out as soon as it has arrived.
-#include "http/answer_parser.hpp"
 #include "http/backend_pool.hpp"
 #include "http/client_watch.hpp"
+#include "http/field_limited_parser.hpp"
 
 namespace vyn::http {
 

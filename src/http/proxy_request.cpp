@@ -3,8 +3,7 @@
 #include "http/proxy_headers.hpp"
 #include "http/request_body.hpp"
 
-#include <array>
-#include <charconv>
+#include <algorithm>
 #include <limits>
 
 namespace vyn::http {
@@ -19,55 +18,34 @@ bool isForwardedFor(bhttp::field name, std::string_view nameText) {
     return name == bhttp::field::unknown && beast::iequals(nameText, "X-Forwarded-For");
 }
 
-void appendStartLine(std::string& head, const bhttp::request_header<>& in) {
+void setStartLine(OutgoingRequest& out, const bhttp::request_header<>& in) {
     if (in.method() != bhttp::verb::unknown)
-        head.append(bhttp::to_string(in.method()));
+        out.method(in.method());
     else
-        head.append(in.method_string());
-    head += ' ';
+        out.method_string(in.method_string());
     if (const auto target = in.target(); target.starts_with('/'))
-        head.append(target);
+        out.target(target);
     else
-        head.append(originForm(target));
+        out.target(originForm(target));
     // Keep-alive to the back-end, whatever the client speaks.
-    head.append(" HTTP/1.1\r\n");
+    out.version(11);
 }
 
 } // namespace
 
 void OutgoingFields::set(std::string_view name, std::string_view value) {
-    for (auto it = set_.begin(); it != set_.end(); ++it) {
-        if (!beast::iequals(std::string_view(lines_).substr(it->offset, it->nameSize), name))
-            continue;
-        lines_.erase(it->offset, it->size);
-        for (auto later = std::next(it); later != set_.end(); ++later)
-            later->offset -= it->size;
-        set_.erase(it);
-        break;
-    }
-    const auto offset = lines_.size();
-    appendField(lines_, name, value);
-    set_.push_back({offset, name.size(), lines_.size() - offset});
+    std::erase_if(set_, [&](const Field& f) { return beast::iequals(f.name, name); });
+    set_.push_back({std::string(name), std::string(value)});
     tooLong_ = tooLong_ || name.size() > kLongestValue || value.size() > kLongestValue;
 }
 
 bool OutgoingFields::has(std::string_view name) const {
-    for (const auto& line : set_) {
-        if (beast::iequals(std::string_view(lines_).substr(line.offset, line.nameSize), name))
-            return true;
-    }
-    return false;
+    return std::any_of(set_.begin(), set_.end(),
+                       [&](const Field& f) { return beast::iequals(f.name, name); });
 }
 
 bool OutgoingFields::drops(std::string_view name) const {
     return (drop_ && drop_(name)) || has(name);
-}
-
-void OutgoingFields::clear() {
-    lines_.clear();
-    set_.clear();
-    drop_ = nullptr;
-    tooLong_ = false;
 }
 
 RequestFraming requestFraming(const Exchange& ex) {
@@ -81,18 +59,16 @@ RequestFraming requestFraming(const Exchange& ex) {
     return {};
 }
 
-bool composeRequestHead(std::string& head, const Exchange& ex, const Director& director,
-                        std::string_view fallbackHost, const RequestFraming& framing) {
+bool composeRequest(OutgoingRequest& out, const Exchange& ex, const Director& director,
+                    std::string_view fallbackHost, const RequestFraming& framing) {
     // The director's fields are known before the client's are copied, so that the
     // copy is written once, in order, with nothing to take out afterwards.
-    thread_local OutgoingFields own;
-    own.clear();
+    OutgoingFields own;
     if (director) director(own, ex);
     if (own.tooLong()) return false;
 
     const auto& in = ex.header();
-    head.clear();
-    appendStartLine(head, in);
+    setStartLine(out, in);
     // Only the fields of the header: the trailer of a chunked body that a handler has
     // read since then is part of that body, never a header of the forwarded request.
     const auto headerEnd = [&] {
@@ -106,7 +82,7 @@ bool composeRequestHead(std::string& head, const Exchange& ex, const Director& d
         if (it->name() == bhttp::field::connection) hop.noteConnection(it->value());
     }
     bool hasHost = false;
-    boost::container::small_vector<std::string_view, 4> forwardedFor;
+    std::string forwardedFor;
     for (auto it = in.begin(); it != headerEnd; ++it) {
         const auto name = it->name();
         const auto nameText = it->name_string();
@@ -117,36 +93,28 @@ bool composeRequestHead(std::string& head, const Exchange& ex, const Director& d
             continue;
         if (name == bhttp::field::host) hasHost = true;
         if (isForwardedFor(name, nameText)) {
-            forwardedFor.push_back(it->value());
+            forwardedFor.append(it->value()).append(", ");
             continue;
         }
         if (own.drops(nameText)) continue;
-        appendField(head, fieldName(name, nameText), it->value());
+        out.insert(name, fieldName(name, nameText), it->value());
     }
-    if (!hasHost && !own.drops("Host")) appendField(head, "Host", fallbackHost);
+    if (!hasHost && !own.drops("Host")) out.insert(bhttp::field::host, fallbackHost);
     if (!own.drops("X-Forwarded-For")) {
-        head.append("X-Forwarded-For: ");
-        const auto valueStart = head.size();
-        for (const auto value : forwardedFor)
-            head.append(value).append(", ");
-        appendAddress(head, ex.remote.address());
-        if (head.size() - valueStart > kLongestValue) return false;
-        head.append("\r\n");
+        appendAddress(forwardedFor, ex.remote.address());
+        if (forwardedFor.size() > kLongestValue) return false;
+        out.insert("X-Forwarded-For", forwardedFor);
     }
-    head.append(own.lines());
+    for (const auto& field : own.fields())
+        out.insert(field.name, field.value);
     if (asksForWebSocket(in)) {
-        appendField(head, "Connection", "Upgrade");
-        appendField(head, "Upgrade", in[bhttp::field::upgrade]);
+        out.insert(bhttp::field::connection, "Upgrade");
+        out.insert(bhttp::field::upgrade, in[bhttp::field::upgrade]);
     }
-    if (framing.chunked) {
-        appendField(head, "Transfer-Encoding", "chunked");
-    } else if (framing.length) {
-        std::array<char, 24> digits;
-        const auto end =
-            std::to_chars(digits.data(), digits.data() + digits.size(), *framing.length).ptr;
-        appendField(head, "Content-Length", std::string_view(digits.data(), end - digits.data()));
-    }
-    head.append("\r\n");
+    if (framing.chunked)
+        out.chunked(true);
+    else if (framing.length)
+        out.content_length(*framing.length);
     return true;
 }
 
@@ -154,8 +122,9 @@ bool requestAtHand(const Exchange& ex) {
     return ex.bodyRead || requestBodyDone(ex);
 }
 
-asio::awaitable<SendOutcome> sendRequest(Exchange& ex, MessageWriter& writer) {
+asio::awaitable<SendOutcome> sendRequest(Exchange& ex, OutgoingRequest& out, tcp::socket& backend) {
     SendOutcome outcome;
+    bhttp::request_serializer<bhttp::buffer_body> serializer{out};
     for (bool last = false; !last;) {
         asio::const_buffer piece;
         if (ex.bodyRead) {
@@ -171,9 +140,15 @@ asio::awaitable<SendOutcome> sendRequest(Exchange& ex, MessageWriter& writer) {
         }
         last = requestAtHand(ex);
         if (piece.size() == 0 && !last) continue;
-        const auto ec = co_await writer.write(piece, last);
-        outcome.bytesWritten = writer.bytesWritten();
-        if (ec) {
+        auto& body = out.body();
+        body.data = piece.size() == 0 ? nullptr : const_cast<void*>(piece.data());
+        body.size = piece.size();
+        body.more = !last;
+        auto [ec, n] =
+            co_await bhttp::async_write(backend, serializer, asio::as_tuple(asio::use_awaitable));
+        outcome.bytesWritten += n;
+        // The serializer asks for the next piece once it has sent this one.
+        if (ec && ec != bhttp::error::need_buffer) {
             outcome.failure = Failure::backend;
             co_return outcome;
         }

@@ -1,12 +1,10 @@
 #pragma once
 // The request half of the reverse proxy: the outgoing copy of the client's request
 // and its sending, body included, to the back-end.
-#include "http/message_writer.hpp"
 #include "http/reverse_proxy.hpp"
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace vyn::http {
@@ -19,15 +17,17 @@ struct RequestFraming {
 };
 RequestFraming requestFraming(const Exchange& ex);
 
-// Writes the header of the outgoing copy of the client's request into `head`.
+using OutgoingRequest = bhttp::request<bhttp::buffer_body>;
+
+// Writes the header of the outgoing copy of the client's request into `out`.
 // Hop-by-hop fields and Expect stay behind, the caller is appended to
 // X-Forwarded-For, then come the director's fields (which a client naming them in
 // Connection cannot strip), a WebSocket upgrade that the client asked for, and the
 // framing. Host, path and query stay as the client sent them; `fallbackHost` fills
 // in a missing Host. Returns false when a field would grow past what a header can
 // hold (X-Forwarded-For appended to one of nearly 64 KiB).
-bool composeRequestHead(std::string& head, const Exchange& ex, const Director& director,
-                        std::string_view fallbackHost, const RequestFraming& framing);
+bool composeRequest(OutgoingRequest& out, const Exchange& ex, const Director& director,
+                    std::string_view fallbackHost, const RequestFraming& framing);
 
 struct SendOutcome {
     enum class Failure { none, client, backend };
@@ -39,8 +39,8 @@ struct SendOutcome {
 // that it can go in one write without reading from the client.
 bool requestAtHand(const Exchange& ex);
 
-// Sends the request through `writer` (its header and the back-end socket) with
-// the body: read from the client piece by piece, or taken from ex.bodyRead.
-asio::awaitable<SendOutcome> sendRequest(Exchange& ex, MessageWriter& writer);
+// Sends `out` to `backend` with the body: read from the client piece by piece, or
+// taken from ex.bodyRead. The header goes out with the first piece of the body.
+asio::awaitable<SendOutcome> sendRequest(Exchange& ex, OutgoingRequest& out, tcp::socket& backend);
 
 } // namespace vyn::http

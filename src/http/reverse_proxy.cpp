@@ -4,7 +4,6 @@
 #include "http/backend_pool.hpp"
 #include "http/bad_gateway_answer.hpp"
 #include "http/client_watch.hpp"
-#include "http/message_writer.hpp"
 #include "http/proxy_answer.hpp"
 #include "http/proxy_headers.hpp"
 #include "http/proxy_request.hpp"
@@ -36,29 +35,22 @@ asio::awaitable<void> answerBadGateway(Exchange& ex) {
     co_await writeAnswer(ex, badGatewayAnswer(ex.header()));
 }
 
-void newAnswerParser(std::optional<AnswerParser>& parser, BackendConnection& backend, bool head) {
-    parser.emplace(backend.answerFields);
+void newAnswerParser(std::optional<AnswerParser>& parser, bool head) {
+    parser.emplace();
     parser->header_limit(kAnswerHeaderLimit);
     parser->body_limit(boost::none);
     if (head) parser->skip(true);
 }
 
-// Whether the answer has already arrived, taking what has. Right after sending,
-// that depends on the load: with the back-end idle it often has, while under load
-// the back-end has mostly had no time to answer yet and the read is a system call
-// for nothing. So the read is tried only while it has paid off lately on this
-// thread, and now and then otherwise, to notice when it would again.
-bool answerArrived(BackendConnection& backend) {
-    // Hits among recent tries, as a moving average in 1/256ths.
-    thread_local unsigned hitRate = 128;
-    thread_local unsigned skipped = 0;
-    constexpr unsigned kWorthTrying = 256 / 4;
-    constexpr unsigned kProbeEvery = 16;
-    if (hitRate < kWorthTrying && ++skipped < kProbeEvery) return false;
-    skipped = 0;
-    const bool arrived = receiveArrived(backend);
-    hitRate = hitRate - hitRate / 8 + (arrived ? 256 / 8 : 0);
-    return arrived;
+// Whether the answer's header declared a body that its status, or the request's
+// method, rules out. The parser passes over such a body; a back-end that sends it
+// anyway would have those bytes read as the answer to the connection's next
+// request, so the connection is not used again.
+bool declaresForbiddenBody(const AnswerParser& parser, bool head) {
+    const auto status = parser.get().result_int();
+    const bool bodiless = head || status / 100 == 1 || status == 204 || status == 304;
+    return bodiless && (parser.get().count(bhttp::field::content_length) != 0 ||
+                        parser.get().count(bhttp::field::transfer_encoding) != 0);
 }
 
 enum class HeaderProgress { done, needMore, failed };
@@ -80,7 +72,7 @@ HeaderProgress parseAnswerHeader(BackendConnection& backend, std::optional<Answe
         if (!parser->is_header_done()) return HeaderProgress::needMore;
         const auto status = parser->get().result_int();
         if (status / 100 != 1 || status == 101) return HeaderProgress::done;
-        newAnswerParser(parser, backend, head);
+        newAnswerParser(parser, head);
     }
 }
 
@@ -112,7 +104,7 @@ HeaderProgress takeAnswerRead(BackendConnection& backend, std::optional<AnswerPa
 asio::awaitable<void> switchProtocols(Exchange& ex, BackendConnection& backend,
                                       AnswerParser& parser) {
     ex.keepAlive = false;
-    auto header = parser.header();
+    auto header = std::move(parser.get().base());
     if (!asksForWebSocket(ex.header()) || !switchesToWebSocket(header)) {
         co_await answerBadGateway(ex);
         co_return;
@@ -159,8 +151,8 @@ struct ReverseProxy::State {
 asio::awaitable<void> ReverseProxy::State::forward(std::shared_ptr<const State> self,
                                                    Exchange& ex) {
     const auto framing = requestFraming(ex);
-    RecycledText requestHead;
-    if (!composeRequestHead(*requestHead, ex, self->director, self->fallbackHost, framing)) {
+    OutgoingRequest request;
+    if (!composeRequest(request, ex, self->director, self->fallbackHost, framing)) {
         ex.keepAlive = false;
         co_await writePlainError(ex, bhttp::status::request_header_fields_too_large,
                                  "Request Header Fields Too Large");
@@ -183,31 +175,16 @@ asio::awaitable<void> ReverseProxy::State::forward(std::shared_ptr<const State> 
             }
             backend = std::move(*connected);
         }
-        // A request at hand usually goes, and its answer usually arrives, without a
-        // coroutine of its own or a trip through the event loop.
-        MessageWriter requestWriter{backend->socket, *requestHead, framing.chunked};
-        SendOutcome sent;
-        if (requestAtHand(ex)) {
-            error_code sendError;
-            const auto body = ex.bodyRead ? asio::buffer(*ex.bodyRead) : asio::const_buffer{};
-            if (!requestWriter.writeNow(body, true, sendError))
-                sendError = co_await requestWriter.finish();
-            sent.failure = sendError ? Failure::backend : Failure::none;
-            sent.bytesWritten = requestWriter.bytesWritten();
-        } else {
-            sent = co_await sendRequest(ex, requestWriter);
-        }
+        const auto sent = co_await sendRequest(ex, request, backend->socket);
         if (sent.failure == Failure::client) {
             ex.keepAlive = false;
             co_return;
         }
         error_code ec;
         if (sent.failure == Failure::none) {
-            newAnswerParser(parser, *backend, head);
-            // The client is watched while the answer is awaited; an answer that has
-            // already arrived needs neither the watch nor a trip through the event
-            // loop.
-            if (!answerArrived(*backend)) watch.start(backend->socket);
+            newAnswerParser(parser, head);
+            // The client is watched while the answer is awaited.
+            watch.start(backend->socket);
             auto progress = parseAnswerHeader(*backend, parser, head, ec);
             while (progress == HeaderProgress::needMore) {
                 auto [readError, n] = co_await backend->socket.async_read_some(
@@ -241,9 +218,10 @@ asio::awaitable<void> ReverseProxy::State::forward(std::shared_ptr<const State> 
         co_await switchProtocols(ex, *backend, *parser);
         co_return;
     }
+    const bool reusable = parser->keep_alive() && !declaresForbiddenBody(*parser, head);
     const auto relayed = co_await relayAnswer(ex, *backend, *parser, watch);
     watch.stop();
-    if (relayed == RelayResult::done && !watch.clientGone() && parser->keep_alive() &&
+    if (relayed == RelayResult::done && !watch.clientGone() && reusable &&
         backend->buffer.size() == 0) {
         self->pool.give(std::move(backend));
     }

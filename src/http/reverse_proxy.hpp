@@ -4,13 +4,11 @@
 // WebSocket upgrades are tunnelled, and a small pool keeps back-end connections.
 #include "http/exchange.hpp"
 
-#include <boost/container/small_vector.hpp>
-
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vyn::http {
 
@@ -29,22 +27,20 @@ class OutgoingFields {
 
     // Whether a field of this name, other than those set here, stays behind.
     bool drops(std::string_view name) const;
-    // The fields set, as header lines in the order they were set.
-    std::string_view lines() const { return lines_; }
     // Whether a field of this name has been set here.
     bool has(std::string_view name) const;
     // Whether a name or value set is longer than a header can hold.
     bool tooLong() const { return tooLong_; }
-    void clear();
+
+    struct Field {
+        std::string name;
+        std::string value;
+    };
+    // The fields set, in the order they were set.
+    const std::vector<Field>& fields() const { return set_; }
 
   private:
-    struct Line {
-        std::size_t offset; // of the line within lines_
-        std::size_t nameSize;
-        std::size_t size; // of the whole line
-    };
-    std::string lines_;
-    boost::container::small_vector<Line, 4> set_;
+    std::vector<Field> set_;
     bool (*drop_)(std::string_view) = nullptr;
     bool tooLong_ = false;
 };

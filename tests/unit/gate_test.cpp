@@ -146,14 +146,9 @@ TEST(Director, StampsTokenAndLocalityAndDropsClientCopies) {
                           .bodyProgress = {}};
         ex.context.keyVerified = c.keyVerified;
         // The director's fields as they reach the back-end, in the copy the proxy writes.
-        std::string head;
-        ASSERT_TRUE(
-            http::composeRequestHead(head, ex, director, "app.test", http::requestFraming(ex)))
+        http::OutgoingRequest out;
+        ASSERT_TRUE(http::composeRequest(out, ex, director, "app.test", http::requestFraming(ex)))
             << c.name;
-        bhttp::request_parser<bhttp::empty_body> forwarded;
-        forwarded.put(asio::buffer(head), ec);
-        ASSERT_FALSE(ec) << c.name;
-        const auto& out = forwarded.get();
 
         EXPECT_EQ(out.count("X-VYN-Launch"), 1u) << c.name;
         EXPECT_EQ(out["X-VYN-Launch"], launchToken()) << c.name;

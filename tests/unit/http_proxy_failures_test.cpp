@@ -219,5 +219,60 @@ TEST_F(ProxyFailures, AClientThatGoesAwayClosesTheBackendConnection) {
     }
 }
 
+TEST_F(ProxyFailures, AClientThatEndsItsInputWhileTheAnswerIsAwaitedEndsTheExchange) {
+    startProxy();
+    for (const bool withTheRequest : {false, true}) {
+        SCOPED_TRACE(withTheRequest ? "the end sent with the request" : "the end sent later");
+        run([&]() -> asio::awaitable<void> {
+            auto client = co_await test::connectTo(proxyAddress());
+            beast::flat_buffer clientBuffer, backendBuffer;
+            co_await test::sendRaw(client, rawGet("/slow"));
+            if (withTheRequest) client.socket().shutdown(tcp::socket::shutdown_send);
+            auto upstream = co_await backend.accept();
+            co_await test::receiveRequest(upstream, backendBuffer);
+            if (!withTheRequest) client.socket().shutdown(tcp::socket::shutdown_send);
+            EXPECT_TRUE(co_await test::peerCloses(upstream, backendBuffer));
+            EXPECT_TRUE(co_await test::peerCloses(client, clientBuffer));
+        }());
+    }
+}
+
+TEST_F(ProxyFailures, ABodyThatAnAnswerMustNotCarryNeverAnswersALaterRequest) {
+    oneLoop = true; // every request could take the same pooled connection
+    startProxy();
+    struct Case {
+        std::string request;
+        std::string answerHeader;
+    };
+    const Case cases[] = {
+        {"HEAD /h HTTP/1.1\r\nHost: h\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n"},
+        {"HEAD /h HTTP/1.1\r\nHost: h\r\n\r\n",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"},
+        {rawGet("/n"), "HTTP/1.1 204 No Content\r\nContent-Length: 4\r\n\r\n"},
+        {rawGet("/n"), "HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answerHeader);
+        run([&]() -> asio::awaitable<void> {
+            auto client = co_await test::connectTo(proxyAddress());
+            beast::flat_buffer clientBuffer, backendBuffer;
+            co_await test::sendRaw(client, c.request);
+            auto first = co_await backend.accept();
+            co_await test::receiveRequest(first, backendBuffer);
+            co_await test::sendRaw(first, c.answerHeader);
+            const bool head = c.request.starts_with("HEAD");
+            co_await test::receiveResponse(client, clientBuffer, head);
+            // The connection that declared the body is given up, not kept for later.
+            EXPECT_TRUE(co_await test::peerCloses(first, backendBuffer));
+            // The body comes late, looking like an answer, and answers nobody.
+            co_await asio::async_write(first, asio::buffer(std::string_view(kOk)),
+                                       asio::as_tuple(asio::use_awaitable));
+            auto other = co_await test::connectTo(proxyAddress());
+            beast::flat_buffer otherBuffer;
+            co_await expectServedFresh(other, otherBuffer, "/next", "fresh");
+        }());
+    }
+}
+
 } // namespace
 } // namespace vyn

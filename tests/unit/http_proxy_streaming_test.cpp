@@ -217,8 +217,17 @@ TEST_F(ProxyStreaming, AnswersWithoutABodyStayWithoutOne) {
                 got.result_int() == 200) {
                 EXPECT_EQ(got[bhttp::field::content_length], "100");
             }
-            // Both connections still frame the next exchange right.
+            // Both sides still frame the next exchange right. An answer that declared a
+            // body it must not carry ends its back-end connection's use: the next
+            // request goes on a fresh one.
             co_await test::sendRaw(client, rawGet("/next"));
+            const std::string_view declared(answer);
+            if (declared.find("Content-Length") != std::string_view::npos ||
+                declared.find("Transfer-Encoding") != std::string_view::npos) {
+                EXPECT_TRUE(co_await test::peerCloses(*upstream, backendBuffer));
+                backendBuffer.clear();
+                upstream.emplace(co_await backend.accept());
+            }
             co_await test::receiveRequest(*upstream, backendBuffer);
             co_await test::sendRaw(*upstream, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnext");
             EXPECT_EQ((co_await test::receiveResponse(client, clientBuffer)).body(), "next");

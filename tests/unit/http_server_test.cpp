@@ -196,6 +196,37 @@ TEST_F(ServerTest, HeaderTimeLimitClosesSlowAndIdleConnections) {
     }
 }
 
+TEST_F(ServerTest, AClientsEndOfInputClosesTheConnectionAtOnceInEveryState) {
+    // Far beyond a test step, so only the end of input can close the connection.
+    http::ServerOptions options;
+    options.headerTimeout = 5min;
+    start(echoHandler(), options);
+    struct Case {
+        const char* state;
+        std::string sent;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"before a request", "", false},
+        {"during a header", "GET /x HTTP/1.1\r\nHo", false},
+        {"during a header, after a line end", "GET /x HTTP/1.1\r\nHost: h\r\n", false},
+        {"between requests", "GET /1 HTTP/1.1\r\nHost: h\r\n\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        runTask(io, [&]() -> asio::awaitable<void> {
+            auto client = co_await test::connectTo(address());
+            beast::flat_buffer buffer;
+            if (!c.sent.empty()) co_await test::sendRaw(client, c.sent);
+            if (c.answered) {
+                EXPECT_EQ((co_await test::receiveResponse(client, buffer)).result_int(), 200u);
+            }
+            client.socket().shutdown(tcp::socket::shutdown_send);
+            EXPECT_TRUE(co_await test::peerCloses(client, buffer));
+        }());
+    }
+}
+
 TEST_F(ServerTest, AnAnswerMayTakeLongerThanTheHeaderLimit) {
     http::ServerOptions options;
     options.headerTimeout = 100ms;
